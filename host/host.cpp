@@ -1,0 +1,186 @@
+#include "host/host.h"
+
+#include "host/console.h"
+#include "host/steps.h"
+#include "libcpp/cpp_exception.h"
+#include "translators/layoutio.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+
+namespace host {
+namespace {
+
+struct Options {
+    bool quiet = false;
+    bool keepGoing = false;
+    bool window = false;
+};
+
+/// Thrown for `--help` and `--version`, which end the run with a text.
+struct Answer {
+    std::string text;
+};
+
+std::string overview(const StepTable& table)
+{
+    std::string text = "Usage: layoutio [--quiet] [--keep-going] [--window] STEP [ARGS] [STEP [ARGS]]...\n\n"
+                       "Runs the steps in order on one cell database in memory.\n\n"
+                       "Options:\n"
+                       "  --quiet        show warnings and errors only\n"
+                       "  --keep-going   go on after a step has failed\n"
+                       "  --window       show the readers' progress bars and abort buttons in a window\n"
+                       "  --version      show the version\n\n"
+                       "Steps (layoutio STEP --help lists a step's arguments):\n";
+    for (const StepTable::Entry& entry : table.entries)
+        text += cppFormat("  %-14s %s\n", entry.name, entry.summary);
+    return text + "\nExit status: 0; 1 when a step failed; 2 for bad usage.\n";
+}
+
+/// Takes the options that stand before the first step off `words`.
+Options parseOptions(Words& words, const StepTable& table)
+{
+    Options options;
+    for (; !words.empty() && words.front().starts_with('-'); words = words.subspan(1)) {
+        const std::string& word = words.front();
+        if (word == "--quiet")
+            options.quiet = true;
+        else if (word == "--keep-going")
+            options.keepGoing = true;
+        else if (word == "--window")
+            options.window = true;
+        else if (word == "--help" || word == "-h")
+            throw Answer{overview(table)};
+        else if (word == "--version")
+            throw Answer{cppFormat("layoutio %s\n", layoutioVersion())};
+        else
+            throw UsageError("unknown option " + word);
+    }
+    return options;
+}
+
+std::vector<std::unique_ptr<Step>> parseSteps(Words words, const StepTable& table)
+{
+    if (words.empty())
+        throw UsageError("no step given");
+    std::vector<std::unique_ptr<Step>> steps;
+    while (!words.empty()) {
+        const auto entry = std::ranges::find(table.entries, words.front(), &StepTable::Entry::name);
+        if (entry == table.entries.end())
+            throw UsageError("unknown step " + words.front());
+        Step& step = *steps.emplace_back(entry->make());
+        Arguments arguments(entry->name, entry->summary);
+        step.declare(arguments);
+        words = words.subspan(1);
+        if (!arguments.parse(words))
+            throw Answer{arguments.help()};
+        step.check();
+    }
+    return steps;
+}
+
+/// The toolkit's application object and, when asked for, the main window that an editor would have.
+class Application {
+public:
+    explicit Application(bool withWindow)
+    {
+        if (!QCoreApplication::instance())
+            m_application = withWindow ? makeGui() : std::make_unique<QCoreApplication>(m_argc, m_argv);
+        if (withWindow) {
+            m_window = std::make_unique<QMainWindow>();
+            m_window->statusBar();
+            m_window->resize(480, 60);
+            m_window->show();
+            setAppWindow(m_window.get());
+        }
+    }
+
+    ~Application()
+    {
+        if (m_window)
+            setAppWindow(nullptr);
+    }
+
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+private:
+    std::unique_ptr<QCoreApplication> makeGui()
+    {
+        // Qt aborts when it finds no display.
+        const bool hasDisplay =
+            !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+        if (!hasDisplay && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QApplication>(m_argc, m_argv);
+    }
+
+    int m_argc = 1;
+    char m_name[9] = "layoutio";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QCoreApplication> m_application;
+    std::unique_ptr<QMainWindow> m_window;
+};
+
+/// Whether the step succeeded.
+bool runStep(Step& step, Context& context, Console& console)
+{
+    const size_t errorsBefore = console.errorCount();
+    context.failed = false;
+    db::resetElapsed();
+    try {
+        step.run(context);
+    } catch (const cppException& exception) {
+        db::error("%s", exception.what());
+    } catch (const std::exception& exception) {
+        db::error("System exception: %s", exception.what());
+    }
+    if (!context.out.flush())
+        db::error("Can't write to standard output");
+    console.endLine();
+    return !context.failed && console.errorCount() == errorsBefore;
+}
+
+ExitStatus runSteps(const std::vector<std::unique_ptr<Step>>& steps, const Options& options,
+                    std::ostream& out, std::ostream& err)
+{
+    const Application application(options.window);
+    Console console(err, options.quiet);
+    Context context(out);
+    ExitStatus status = Success;
+    for (const auto& step : steps) {
+        if (!runStep(*step, context, console))
+            status = Failure;
+        if (status == Failure && !options.keepGoing)
+            break;
+    }
+    return status;
+}
+
+} // namespace
+
+ExitStatus run(const std::vector<std::string>& words, std::ostream& out, std::ostream& err)
+{
+    const StepTable table = allSteps();
+    Options options;
+    std::vector<std::unique_ptr<Step>> steps;
+    try {
+        Words rest = words;
+        options = parseOptions(rest, table);
+        steps = parseSteps(rest, table);
+    } catch (const Answer& answer) {
+        out << answer.text;
+        return Success;
+    } catch (const UsageError& error) {
+        err << "layoutio: " << error.what() << "\nTry 'layoutio --help' or 'layoutio STEP --help'.\n";
+        return BadUsage;
+    }
+    return runSteps(steps, options, out, err);
+}
+
+} // namespace host

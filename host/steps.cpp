@@ -1,0 +1,12 @@
+#include "host/steps.h"
+
+namespace host {
+
+StepTable allSteps()
+{
+    StepTable table;
+    addLibrarySteps(table);
+    return table;
+}
+
+} // namespace host

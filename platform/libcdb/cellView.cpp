@@ -1,0 +1,361 @@
+// A cell view's identity, its objects on layers, and their boxes.
+#include "libcdb/cellView.h"
+
+#include "libcdb/library.h"
+
+namespace cdb {
+namespace {
+
+bool takesShapes(int layer)
+{
+    return layer >= 0 && layer < Layer::Count && layer != Layer::Instances && layer != Layer::ViaInstances &&
+           layer != Layer::MultiPartPaths;
+}
+
+int radiusOf(int value)
+{
+    return dbClamp(std::abs(int64_t(value)));
+}
+
+} // namespace
+
+cellView::cellView(cell& owner, view& kind)
+    : dbObj(ObjKind::CellView), m_cell(&owner), m_view(&kind), m_handle(std::make_shared<cellView*>(this)),
+      m_created(db_DateTime()), m_changed(m_created)
+{}
+
+cellView::~cellView()
+{
+    *m_handle = nullptr;
+    lpp::noteMasterChange();
+    destroyObjects();
+}
+
+library* cellView::lib() const
+{
+    return m_cell->lib();
+}
+
+const char* cellView::libName() const
+{
+    return lib()->libName();
+}
+
+const char* cellView::cellName() const
+{
+    return m_cell->name();
+}
+
+const char* cellView::viewName() const
+{
+    return m_view->name();
+}
+
+ViewKind cellView::viewKind() const
+{
+    return m_view->kind;
+}
+
+int cellView::dbuPerUU() const
+{
+    return lib()->dbuPerUU();
+}
+
+template <class T, class... Arguments>
+T* cellView::construct(PointSpan points, Arguments&&... arguments)
+{
+    T* object =
+        new (m_arena.allocate(sizeof(T) + points.size_bytes())) T(std::forward<Arguments>(arguments)...);
+    object->m_numPoints = static_cast<uint32_t>(points.size());
+    std::uninitialized_copy(points.begin(), points.end(), reinterpret_cast<Point*>(object + 1));
+    return object;
+}
+
+template <class T>
+T* cellView::add(T* object)
+{
+    std::unique_ptr<lpp>& objects = m_layers[object->layer()];
+    if (!objects)
+        objects = std::make_unique<lpp>(object->layer());
+    Rect box = object->bBox();
+    objects->add(object, box);
+    box.unionWith(m_box);
+    setBbox(box);
+    m_modified = m_edited = true;
+    return object;
+}
+
+template <class T, class... Arguments>
+T* cellView::createShape(PointSpan points, int layer, Arguments&&... arguments)
+{
+    return takesShapes(layer) ? add(construct<T>(points, layer, std::forward<Arguments>(arguments)...))
+                              : nullptr;
+}
+
+rectangle* cellView::dbCreateRect(const Rect& box, int layer)
+{
+    return createShape<rectangle>({}, layer, box);
+}
+
+polygon* cellView::dbCreatePolygon(PointSpan points, int layer)
+{
+    return createShape<polygon>(points, layer);
+}
+
+line* cellView::dbCreateLine(PointSpan points, int layer)
+{
+    return createShape<line>(points, layer);
+}
+
+path* cellView::dbCreatePath(PointSpan points, int layer, const Stroke& stroke)
+{
+    return createShape<path>(points, layer, stroke);
+}
+
+HSeg* cellView::dbCreateHSeg(Point from, Point to, int layer, const Stroke& stroke)
+{
+    return createShape<HSeg>(std::array{from, to}, layer, stroke);
+}
+
+VSeg* cellView::dbCreateVSeg(Point from, Point to, int layer, const Stroke& stroke)
+{
+    return createShape<VSeg>(std::array{from, to}, layer, stroke);
+}
+
+ellipse* cellView::dbCreateCircle(Point centre, int radius, int layer, unsigned numPoints)
+{
+    return dbCreateEllipse(centre, radius, radius, layer, numPoints);
+}
+
+ellipse* cellView::dbCreateEllipse(Point centre, int xRadius, int yRadius, int layer, unsigned numPoints)
+{
+    return createShape<ellipse>({}, layer, centre, radiusOf(xRadius), radiusOf(yRadius),
+                                std::max(numPoints, 3U));
+}
+
+arc* cellView::dbCreateArc(Point centre, int xRadius, int yRadius, double startAngle, double spanAngle,
+                           int layer)
+{
+    return createShape<arc>({}, layer, centre, radiusOf(xRadius), radiusOf(yRadius), startAngle, spanAngle);
+}
+
+label* cellView::dbCreateLabel(Point origin, std::string_view text, orient_t orient, double height,
+                               db_TextAlign align, int layer)
+{
+    return createShape<label>({}, layer, origin, m_arena.copy(text), orient, height, align);
+}
+
+viaInst* cellView::dbCreateViaInst(std::string_view viaName, Point origin, orient_t orient)
+{
+    const via* definition = lib()->getViaByName(viaName);
+    return definition ? add(construct<viaInst>({}, Layer::ViaInstances, *definition, origin, orient))
+                      : nullptr;
+}
+
+mpp* cellView::dbCreateMPP(std::string_view ruleName, PointSpan points)
+{
+    const mppRule* rule = lib()->getMPPRule(ruleName);
+    return rule ? add(construct<mpp>(points, Layer::MultiPartPaths, *rule)) : nullptr;
+}
+
+inst* cellView::createInst(ObjKind kind, const MasterName& master, Point origin, orient_t orient,
+                           double magnification, const Grid& grid, std::string_view name)
+{
+    masterRef& reference = lib()->refTo(master.lib, master.cell, master.view);
+    inst* instance = new (m_arena.allocate(sizeof(inst)))
+        inst(kind, *this, reference, origin, orient, magnification, grid);
+    setInstName(*instance, name);
+    return add(instance);
+}
+
+inst* cellView::dbCreateInst(const MasterName& master, Point origin, orient_t orient, double magnification,
+                             std::string_view name)
+{
+    return createInst(ObjKind::Inst, master, origin, orient, magnification, Grid(), name);
+}
+
+inst* cellView::dbCreateArray(const MasterName& master, Point origin, orient_t orient, double magnification,
+                              Grid grid, std::string_view name)
+{
+    grid.rows = std::max<uint16_t>(grid.rows, 1);
+    grid.columns = std::max<uint16_t>(grid.columns, 1);
+    return createInst(ObjKind::Array, master, origin, orient, magnification, grid, name);
+}
+
+void cellView::setBox(rectangle& shape, const Rect& box)
+{
+    shape.m_box = box;
+    noteChange(shape);
+}
+
+void cellView::setOrient(viaInst& shape, orient_t orient)
+{
+    shape.m_orient = orient;
+    noteChange(shape);
+}
+
+void cellView::noteChange(const dbObj& object)
+{
+    getLpp(object.layer())->invalidate();
+    Rect box = object.bBox();
+    box.unionWith(m_box);
+    setBbox(box);
+    m_modified = m_edited = true;
+}
+
+void cellView::dbDeleteObj(dbObj* object)
+{
+    if (!object || object->isDeleted() || object->kind() == ObjKind::CellView)
+        return;
+    if (object->isInst())
+        deleteInst(*static_cast<inst*>(object));
+    else if (object->kind() == ObjKind::Pin)
+        deletePin(*static_cast<pin*>(object));
+    else if (object->kind() == ObjKind::Net)
+        deleteNet(*static_cast<net*>(object));
+
+    // Lists and trees keep their entry and skip it.
+    object->m_deleted = true;
+    if (lpp* objects = getLpp(object->layer())) {
+        --objects->m_count;
+        objects->m_boxIsStale = true;
+    }
+    m_modified = m_edited = true;
+}
+
+void cellView::destroyObjects()
+{
+    // The arena runs no destructors. Shapes own nothing but their properties.
+    for (const auto& [layer, objects] : m_layers) {
+        for (dbObj* object : objects->m_objects) {
+            if (object->isInst())
+                static_cast<inst*>(object)->~inst();
+            else
+                object->dropProps();
+        }
+    }
+    m_retired.reserve(m_retired.size() + getNumNets() + getNumPins());
+    std::ranges::copy(nets(), std::back_inserter(m_retired));
+    std::ranges::copy(pins(), std::back_inserter(m_retired));
+    for (signal* object : m_retired) {
+        if (object->kind() == ObjKind::Net)
+            static_cast<net*>(object)->~net();
+        else
+            static_cast<pin*>(object)->~pin();
+    }
+}
+
+void cellView::clear()
+{
+    destroyObjects();
+    m_layers.clear();
+    m_nets = {};
+    m_pins = {};
+    m_namedInsts = {};
+    m_retired = {};
+    m_instsNamed = m_nextInstNumber = 0;
+    m_arena = {};
+    dropProps();
+    pcell = {};
+    setBbox({});
+    m_modified = m_edited = true;
+}
+
+lpp* cellView::getLpp(int layer) const
+{
+    const auto found = m_layers.find(layer);
+    return found == m_layers.end() ? nullptr : found->second.get();
+}
+
+std::vector<lpp*> cellView::getLppList() const
+{
+    std::vector<lpp*> list;
+    list.reserve(m_layers.size());
+    for (const auto& [layer, objects] : m_layers)
+        list.push_back(objects.get());
+    return list;
+}
+
+template <class T>
+liveRange<T, dbObj> cellView::objectsOn(int layer) const
+{
+    const lpp* objects = getLpp(layer);
+    return objects ? objects->as<T>() : liveRange<T, dbObj>();
+}
+
+liveRange<shape, dbObj> cellView::shapes(int layer) const
+{
+    return layer == Layer::Instances ? liveRange<shape, dbObj>() : objectsOn<shape>(layer);
+}
+
+liveRange<inst, dbObj> cellView::insts() const
+{
+    return objectsOn<inst>(Layer::Instances);
+}
+
+liveRange<viaInst, dbObj> cellView::viaInsts() const
+{
+    return objectsOn<viaInst>(Layer::ViaInstances);
+}
+
+liveRange<mpp, dbObj> cellView::mpps() const
+{
+    return objectsOn<mpp>(Layer::MultiPartPaths);
+}
+
+size_t cellView::countOn(int layer) const
+{
+    const lpp* objects = getLpp(layer);
+    return objects ? objects->size() : 0;
+}
+
+size_t cellView::getNumShapes() const
+{
+    size_t count = 0;
+    for (const auto& [layer, objects] : m_layers)
+        count += objects->size();
+    return count - getNumInsts() - getNumViaInsts();
+}
+
+std::vector<dbObj*> cellView::dbGetOverlaps(const Rect& box, int layer) const
+{
+    lpp* objects = getLpp(layer);
+    return objects ? objects->dbGetOverlaps(box) : std::vector<dbObj*>();
+}
+
+void cellView::setBbox(const Rect& box)
+{
+    if (box == m_box)
+        return;
+    m_box = box;
+    lpp::noteMasterChange();
+}
+
+Rect cellView::getBoundary() const
+{
+    lpp* boundaries = getLpp(Layer::Boundaries);
+    return boundaries && boundaries->size() > 0 ? boundaries->bBox() : m_box;
+}
+
+void cellView::updateBbox()
+{
+    Rect box;
+    for (const auto& [layer, objects] : m_layers)
+        box.unionWith(objects->bBox());
+    setBbox(box);
+}
+
+void cellView::optimiseTrees()
+{
+    for (const auto& [layer, objects] : m_layers)
+        objects->optimiseTree();
+}
+
+void cellView::update()
+{
+    optimiseTrees();
+    updateBbox();
+    m_modified = false;
+}
+
+} // namespace cdb

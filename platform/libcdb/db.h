@@ -1,0 +1,77 @@
+// What the database keeps once per process: the open libraries, the messages and the host's window.
+#pragma once
+
+#include "libcdb/dbObjList.h"
+#include "libcpp/cpp_string.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class QMainWindow;
+
+namespace cdb {
+class library;
+
+/// Year within its century, month, day, hour, minute, second.
+using Date = std::array<uint8_t, 6>;
+} // namespace cdb
+
+/// The current local date and time.
+cdb::Date db_DateTime();
+
+/// The host's main window, or null when it has none.
+QMainWindow* appWindow();
+void setAppWindow(QMainWindow* window);
+
+namespace db {
+
+/// The open libraries, in the order of their opening until someone sorts them.
+extern dbObjList<cdb::library>* const m_libs;
+
+/// How often a repeated warning is shown.
+extern int m_MaxErrCount;
+
+/// The name and version that file headers carry.
+extern const char* const m_version;
+
+/// The open library of that name, or null.
+cdb::library* getLibByName(std::string_view name);
+
+/// The open library of that name, which is made when there is none.
+cdb::library* createLib(std::string_view name);
+
+/// Destroys every open library. Those on a caller's stack must be gone by then.
+void closeLibs();
+
+/// The seconds since `resetElapsed`, or else since the database was loaded.
+float getElapsed();
+void resetElapsed();
+
+enum class Severity { Message, Info, Warning, Error };
+
+/// Receives each message as it was formatted. One may lack its line end, and be completed by `Message`s.
+using MessageSink = std::function<void(Severity, std::string_view text)>;
+
+/// Installs `sink` and returns the one before it. Without a sink, messages go to standard error. The sink is
+/// called by one thread at a time.
+MessageSink setMessageSink(MessageSink sink);
+
+// Messages of any length, formatted in the C locale. An editor may ask its user to acknowledge those that are
+// not `NoPrompt`; a sink sees no difference.
+void msg(const char* format, ...) CPP_PRINTF(1);
+void info(const char* format, ...) CPP_PRINTF(1);
+void warn(const char* format, ...) CPP_PRINTF(1);
+void error(const char* format, ...) CPP_PRINTF(1);
+void msgNoPrompt(const char* format, ...) CPP_PRINTF(1);
+void infoNoPrompt(const char* format, ...) CPP_PRINTF(1);
+void warnNoPrompt(const char* format, ...) CPP_PRINTF(1);
+void errorNoPrompt(const char* format, ...) CPP_PRINTF(1);
+
+/// Passes a finished text on as a `Message`.
+void OutputNoPrompt(const char* text);
+
+/// Passes a finished text on.
+void report(Severity severity, std::string_view text);
+
+} // namespace db

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "libcdb/cellView.h"
+
+#include <functional>
+#include <unordered_map>
+
+namespace cdb {
+
+/// A depth-first walk that meets each cell view once, ends on cycles, and keeps its own stack, so that any
+/// depth is safe. Set the callbacks that are of interest, then call `from` for each top.
+struct hierarchyWalk {
+    /// The view to go down into from an instance, or null for none. It is asked once for every instance.
+    std::function<cellView*(inst&)> descend = [](inst& instance) { return instance.getMaster(); };
+
+    /// Called before and after the views below a view.
+    std::function<void(cellView&)> onEnter = [](cellView&) {};
+    std::function<void(cellView&)> onLeave = [](cellView&) {};
+
+    /// Called for an instance that leads to a view which contains it. The walk does not follow it.
+    std::function<void(inst&)> onCycle = [](inst&) {};
+
+    /// Walks `top` and what is below it, but for the views that earlier calls have met. False when it came
+    /// upon a cycle.
+    bool from(cellView& top);
+
+private:
+    /// The views met so far, and whether the walk has left them.
+    std::unordered_map<const cellView*, bool> m_finished;
+};
+
+} // namespace cdb

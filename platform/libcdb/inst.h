@@ -1,0 +1,109 @@
+#pragma once
+
+#include "libcdb/dbObj.h"
+#include "libcdb/nameTable.h"
+
+namespace cdb {
+
+class cellView;
+class instPin;
+class net;
+struct masterRef;
+
+enum class PlacementStatus : uint8_t { Unplaced = 1, Placed = 2, Fixed = 3, Cover = 4 };
+enum class PlacementSource : uint8_t { None = 1, Netlist = 2, Dist = 3, User = 4, Timing = 5 };
+
+/// The repetition of an array. The pitches are signed and lie along the axes of the cell that holds it,
+/// whatever its orientation: rows along y, columns along x.
+struct Grid {
+    uint16_t rows = 1;
+    uint16_t columns = 1;
+    int rowPitch = 0;
+    int columnPitch = 0;
+
+    friend bool operator==(const Grid&, const Grid&) = default;
+};
+
+/// A placement of another cell view, its master; with kind `Array`, a grid of them. It lies on
+/// `Layer::Instances`.
+class inst : public dbObj {
+public:
+    /// The instance's name. One that was created without a name gets "I" and a number that is free, at the
+    /// first time that any name is needed.
+    const char* name() const;
+    const char* instName() const { return name(); }
+    void instName(std::string_view name);
+
+    /// The names of the master, which need not exist.
+    const char* libName() const;
+    const char* cellName() const;
+    const char* viewName() const;
+    /// Names another cell as the master, in the same library and view.
+    void cellName(std::string_view name);
+
+    /// The cell view that has the master's names now; null while there is none, and after
+    /// `setMaster(nullptr)`.
+    cellView* getMaster() const;
+    /// Binds to `master`, whose names become the master's names. Null leaves the names and unbinds for good.
+    void setMaster(cellView* master);
+
+    /// The cell view that holds the instance.
+    cellView* owner() const { return m_owner; }
+
+    Point origin() const { return m_origin; }
+    void origin(Point origin);
+    orient_t orient() const { return m_orient; }
+    void orient(orient_t orient);
+    double magnification() const { return m_magnification; }
+    /// One row and one column unless this is an array.
+    const Grid& grid() const { return m_grid; }
+
+    /// From the master's coordinates to the owner's, for an element of an array or for a single instance.
+    transform getTransform(int row = 0, int column = 0) const
+    {
+        const transform first(m_orient, m_origin, m_magnification);
+        return first.shifted(double(column) * m_grid.columnPitch, double(row) * m_grid.rowPitch);
+    }
+
+    /// The master's box, or its boundary, as placed, over all elements. Null without a master.
+    Rect bBox() const;
+    Rect getBoundary() const;
+
+    PlacementStatus placementStatus() const { return m_status; }
+    void setPlacementStatus(PlacementStatus status) { m_status = status; }
+    PlacementSource placementSource() const { return m_source; }
+    void setPlacementSource(PlacementSource source) { m_source = source; }
+    /// As DEF spells them.
+    const char* getPlacementStatusStr() const;
+    const char* getPlacementSourceStr() const;
+
+    /// Connects the terminal of that name to `to`, a net of the same cell view. A terminal that exists is
+    /// returned, and moved when it is on another net. Null when `to` is.
+    instPin* dbCreateInstPin(net* to, std::string_view pinName);
+    instPin* dbFindInstPinByName(std::string_view pinName) const;
+    void dbDeleteInstPin(instPin* terminal);
+    /// The connected terminals in the order of their creation.
+    liveRange<instPin> instPins() const;
+
+private:
+    friend class cellView;
+    inst(ObjKind kind, cellView& owner, masterRef& master, Point origin, orient_t orient,
+         double magnification, const Grid& grid);
+
+    Rect placed(const Rect& masterBox) const;
+    void refer(masterRef& master);
+
+    orient_t m_orient;
+    PlacementStatus m_status = PlacementStatus::Unplaced;
+    PlacementSource m_source = PlacementSource::None;
+    bool m_unbound = false;
+    Point m_origin;
+    Grid m_grid;
+    double m_magnification;
+    cellView* m_owner;
+    masterRef* m_master;
+    const char* m_name = nullptr;
+    std::unique_ptr<nameTable<instPin>> m_pins;
+};
+
+} // namespace cdb

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "libcdb/dbObj.h"
+#include "libcdb/liveRange.h"
+
+namespace cdb {
+
+/// The objects that a cell view has on one layer-purpose pair, and their spatial tree. Iterating it gives
+/// them in the order of their creation, as a `liveRange` does.
+class lpp {
+public:
+    explicit lpp(int layer);
+    ~lpp();
+    lpp(const lpp&) = delete;
+    lpp& operator=(const lpp&) = delete;
+
+    int layer() const { return m_layer; }
+    /// The number of objects.
+    size_t size() const { return m_count; }
+
+    auto begin() const { return liveRange<dbObj>(m_objects).begin(); }
+    std::default_sentinel_t end() const { return {}; }
+    /// The objects as a class that the caller knows all of them to have.
+    template <class T>
+    liveRange<T, dbObj> as() const
+    {
+        return liveRange<T, dbObj>(m_objects);
+    }
+
+    /// The box around the objects.
+    const Rect& bBox();
+
+    /// The objects whose boxes meet or touch `box`, in the order of their creation. The tree is built at the
+    /// first query and follows later changes, so no rebuild is needed for a right answer.
+    std::vector<dbObj*> dbGetOverlaps(const Rect& box);
+
+    /// Works the box out afresh and packs the tree; a layer that was never queried is spared its tree, which
+    /// would cost as much as reading the layer did. Different layers may do this on different threads.
+    void optimiseTree();
+
+private:
+    friend class cellView;
+    struct Tree;
+
+    void add(dbObj* object, const Rect& box)
+    {
+        m_objects.push_back(object);
+        m_box.unionWith(box);
+        ++m_count;
+    }
+
+    /// Notes that boxes have changed.
+    void invalidate();
+    void updateTree();
+
+    /// Notes that the box of some cell view that is placed somewhere has changed, and so those of instances.
+    static void noteMasterChange();
+
+    int m_layer;
+    std::vector<dbObj*> m_objects;
+    size_t m_count = 0;
+    Rect m_box;
+    bool m_boxIsStale = false;
+    std::unique_ptr<Tree> m_tree;
+};
+
+} // namespace cdb

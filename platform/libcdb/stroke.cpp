@@ -1,0 +1,129 @@
+#include "libcdb/stroke.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace cdb {
+namespace {
+
+/// The number of points on a round end.
+constexpr int capPoints = 16;
+
+/// The direction and length of a piece of the centre line.
+struct Heading {
+    Heading() = default;
+    Heading(Point from, Point to)
+        : length(std::hypot(double(to.x) - from.x, double(to.y) - from.y)),
+          x((double(to.x) - from.x) / length), y((double(to.y) - from.y) / length)
+    {}
+
+    /// The point that lies `ahead` of `base` and `aside` to its right. The offset is rounded, not the sum, so
+    /// that a wire has the same shape wherever it lies.
+    Point from(Point base, double ahead, double aside) const
+    {
+        return base.shifted(dbRound(x * ahead + y * aside), dbRound(y * ahead - x * aside));
+    }
+
+    double length = 0;
+    double x = 1;
+    double y = 0;
+};
+
+/// Adds the right-hand edge's way round the corner at `at`.
+void addCorner(std::vector<Point>& outline, Point before, Point at, Point after, double half)
+{
+    const Heading in(before, at);
+    const Heading out(at, after);
+    const bool isOuter = crossProduct(before, at, after) >= 0;
+    if (isOuter && dotProduct(before, at, after) < 0) {
+        outline.insert(outline.end(), {in.from(at, half, half), out.from(at, -half, half)});
+        return;
+    }
+    // How far beyond the corner the two edges meet; on the inner side they meet before it.
+    const double mitre = half * (in.x * out.y - in.y * out.x) / (1 + in.x * out.x + in.y * out.y);
+    if (isOuter || std::abs(mitre) <= std::min(in.length, out.length))
+        outline.push_back(in.from(at, mitre, half));
+    else
+        outline.insert(outline.end(), {in.from(at, 0, half), at, out.from(at, 0, half)});
+}
+
+/// Adds the right-hand edge of `line` from its first corner on, and its far end.
+void addSide(std::vector<Point>& outline, PointSpan line, Heading last, double half, double reach,
+             bool isRound)
+{
+    for (size_t i = 1; i + 1 < line.size(); ++i)
+        addCorner(outline, line[i - 1], line[i], line[i + 1], half);
+
+    if (!isRound) {
+        outline.insert(outline.end(),
+                       {last.from(line.back(), reach, half), last.from(line.back(), reach, -half)});
+        return;
+    }
+    // The half circle lies within the polygon and touches it at the sides and at the tip.
+    const double step = std::numbers::pi / capPoints;
+    const double radius = half / std::cos(step / 2);
+    for (int i = 0; i < capPoints; ++i) {
+        const double angle = (i + 0.5) * step;
+        outline.push_back(last.from(line.back(), radius * std::sin(angle), radius * std::cos(angle)));
+    }
+}
+
+} // namespace
+
+bool Stroke::hasExplicitEnds() const
+{
+    const auto isImplied = [this](int extension) { return extension == 0 || extension == width / 2; };
+    if (style == PathStyle::HalfWidth)
+        return !isImplied(beginExt) || !isImplied(endExt);
+    return style == PathStyle::Explicit || style == PathStyle::Diagonal;
+}
+
+std::pair<int, int> Stroke::reach() const
+{
+    if (hasExplicitEnds())
+        return {beginExt, endExt};
+    const int implied = style == PathStyle::Round || style == PathStyle::HalfWidth ? width / 2 : 0;
+    return {implied, implied};
+}
+
+std::vector<Point> Stroke::outline(PointSpan centreLine) const
+{
+    std::vector<Point> line(centreLine.begin(), centreLine.end());
+    compressPoints(line, false);
+    if (line.empty())
+        return {};
+
+    // A single point counts as a wire that runs to the right.
+    const bool isDot = line.size() == 1;
+    const Heading last = isDot ? Heading() : Heading(line[line.size() - 2], line.back());
+    const Heading first = isDot ? Heading({1, 0}, {0, 0}) : Heading(line[1], line[0]);
+    const auto [beginReach, endReach] = reach();
+    const double half = std::abs(width / 2.0);
+
+    std::vector<Point> points;
+    points.reserve(2 * line.size() + 2);
+    addSide(points, line, last, half, endReach, style == PathStyle::Round);
+    std::ranges::reverse(line);
+    addSide(points, line, first, half, beginReach, style == PathStyle::Round);
+    return points;
+}
+
+Rect Stroke::bBox(PointSpan centreLine) const
+{
+    const bool isAlongAxis = centreLine.size() == 2 && style != PathStyle::Round &&
+                             (centreLine[0].x == centreLine[1].x) != (centreLine[0].y == centreLine[1].y);
+    if (!isAlongAxis)
+        return Rect::around(outline(centreLine));
+
+    const Point from = centreLine[0];
+    const Point to = centreLine[1];
+    const int64_t dx = (to.x > from.x) - (to.x < from.x);
+    const int64_t dy = (to.y > from.y) - (to.y < from.y);
+    const auto [beginReach, endReach] = reach();
+    const int64_t half = (std::abs(int64_t(width)) + 1) / 2;
+    const Rect axis(from.shifted(-dx * beginReach, -dy * beginReach),
+                    to.shifted(dx * endReach, dy * endReach));
+    return dx != 0 ? axis.bias(0, half) : axis.bias(half, 0);
+}
+
+} // namespace cdb

@@ -1,0 +1,173 @@
+#include "libcdb/techFile.h"
+
+#include "libcdb/library.h"
+#include "libcpp/cpp_string.h"
+
+namespace cdb {
+namespace {
+
+struct SystemLayerName {
+    int layer;
+    const char* name;
+    const char* purpose = "system";
+};
+
+// Schematics draw on the three layers of purpose "drawing" by name. The others have a purpose of their own,
+// so that a process layer called "text" or "boundary" is never mistaken for one of them.
+constexpr SystemLayerName systemLayerNames[] = {
+    {Layer::DeviceBodies, "body"},
+    {Layer::DeviceText, "deviceText"},
+    {Layer::InstanceText, "instanceText"},
+    {Layer::PinText, "pinText"},
+    {Layer::MultiPartPaths, "mpp"},
+    {Layer::Boundaries, "boundary"},
+    {Layer::Regions, "region"},
+    {Layer::Rows, "row"},
+    {Layer::Markers, "marker"},
+    {Layer::Devices, "device", "drawing"},
+    {Layer::Wires, "wire", "drawing"},
+    {Layer::Pins, "pin", "drawing"},
+    {Layer::Text, "text"},
+    {Layer::ViaInstances, "viaInst"},
+    {Layer::Instances, "instance"},
+};
+
+uint32_t keyOf(GdsPair pair)
+{
+    return uint32_t(uint16_t(pair.layer)) << 16 | uint16_t(pair.datatype);
+}
+
+} // namespace
+
+techFile::techFile(library& owner) : m_lib(&owner), m_systemLayers(Layer::Count - Layer::FirstSystem)
+{
+    for (int layer = Layer::FirstSystem; layer < Layer::Count; ++layer) {
+        Entry& system = m_systemLayers[layer - Layer::FirstSystem];
+        const auto* known = std::ranges::find(systemLayerNames, layer, &SystemLayerName::layer);
+        if (known != std::end(systemLayerNames))
+            define(system, layer, known->name, known->purpose);
+        else
+            define(system, layer, "reserved" + std::to_string(layer), "system");
+    }
+}
+
+void techFile::define(Entry& entry, int layer, std::string_view name, std::string_view purpose)
+{
+    entry.name = name;
+    entry.purpose = purpose;
+    entry.record.defined = entry.record.visible = entry.record.selectable = true;
+    m_layersByName[entry.name].push_back(layer);
+}
+
+techFile::Entry* techFile::findEntry(int layer)
+{
+    if (layer >= 0 && layer < numLayers())
+        return &m_layers[layer];
+    if (layer >= Layer::FirstSystem && layer < Layer::Count)
+        return &m_systemLayers[layer - Layer::FirstSystem];
+    return nullptr;
+}
+
+const techFile::Entry& techFile::entry(int layer) const
+{
+    const Entry* found = const_cast<techFile*>(this)->findEntry(layer);
+    return found ? *found : m_unused;
+}
+
+Layer& techFile::editLayer(int layer)
+{
+    Entry* found = findEntry(layer);
+    return found ? found->record : m_scratch = Layer();
+}
+
+int techFile::getLayerNum(std::string_view name, std::string_view purpose) const
+{
+    if (const auto found = m_layersByName.find(name); found != m_layersByName.end()) {
+        for (const int layer : found->second) {
+            if (entry(layer).purpose == purpose)
+                return layer;
+        }
+    }
+    return -1;
+}
+
+int techFile::firstLayerNamed(std::string_view name) const
+{
+    const auto found = m_layersByName.find(name);
+    return found == m_layersByName.end() ? -1 : std::ranges::min(found->second);
+}
+
+int techFile::createLayer(std::string_view name, std::string_view purpose)
+{
+    int layer = getLayerNum(name, purpose);
+    if (layer < 0 && numLayers() < Layer::FirstSystem) {
+        layer = numLayers();
+        define(m_layers.emplace_back(), layer, name, purpose);
+    }
+    return layer;
+}
+
+int techFile::getLayerNum(GdsPair pair, bool create)
+{
+    if (const auto found = m_layersByPair.find(keyOf(pair)); found != m_layersByPair.end())
+        return found->second;
+    if (!create)
+        return -1;
+
+    // A layer of this name that stands for other pairs is not this pair's layer: its shapes would go out on
+    // both.
+    std::string name = cppFormat("L%uD%u", uint16_t(pair.layer), uint16_t(pair.datatype));
+    while (!getLayerGDSPair(getLayerNum(name, "drawing")).empty())
+        name += '_';
+    const int layer = createLayer(name, "drawing");
+    addLayerGDSPair(layer, pair);
+    return layer;
+}
+
+void techFile::addLayerGDSPair(int layer, GdsPair pair)
+{
+    Entry* found = findEntry(layer);
+    if (!found)
+        return;
+    found->record.gds = pair;
+    if (std::ranges::find(found->pairs, pair) == found->pairs.end())
+        found->pairs.push_back(pair);
+    m_layersByPair.emplace(keyOf(pair), layer);
+}
+
+void techFile::copyLayerTable(int layer, int source)
+{
+    if (layer == source)
+        return;
+    for (const GdsPair pair : getLayerGDSPair(source))
+        addLayerGDSPair(layer, pair);
+    editLayer(layer) = layerTable(source);
+}
+
+std::optional<Color> techFile::lookupColorTable(std::string_view name) const
+{
+    const auto found = m_colors.find(name);
+    return found == m_colors.end() ? std::nullopt : std::optional(found->second);
+}
+
+Color techFile::getColour(std::string_view layerName) const
+{
+    if (const int layer = firstLayerNamed(layerName); layer >= 0)
+        return layerTable(layer).color;
+    // Bright enough to show on black.
+    const uint32_t bits = cppXorHashString(layerName) | 0x404040;
+    return {uint8_t(bits >> 16), uint8_t(bits >> 8), uint8_t(bits)};
+}
+
+const Stipple* techFile::getStipple(std::string_view name) const
+{
+    const auto found = m_stipples.find(name);
+    return found == m_stipples.end() ? nullptr : &found->second;
+}
+
+int techFile::mfgGridDbu() const
+{
+    return dbTruncate(m_mfgGrid * m_lib->dbuPerUU());
+}
+
+} // namespace cdb

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "libcdb/layer.h"
+#include "libcpp/cpp_hash.h"
+
+#include <deque>
+#include <optional>
+#include <span>
+
+namespace cdb {
+
+class library;
+
+/// A fill bitmap: `height` rows of `width` / 8 bytes, the lowest bit of a byte being its leftmost pixel.
+struct Stipple {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bits;
+};
+
+/// A library's technology: its layers, how they are drawn, and their rules. Every operation tolerates any
+/// layer number: one that is not in use reads as an undefined layer without a name, and ignores changes.
+class techFile {
+public:
+    explicit techFile(library& owner);
+    techFile(const techFile&) = delete;
+    techFile& operator=(const techFile&) = delete;
+
+    library* lib() const { return m_lib; }
+
+    /// The number of a layer-purpose pair, or -1.
+    int getLayerNum(std::string_view name, std::string_view purpose) const;
+
+    /// The number of a layer-purpose pair, which is made, defined and visible, when it is missing. Numbers
+    /// are issued in the order of creation; the answer is -1 when none is left.
+    int createLayer(std::string_view name, std::string_view purpose);
+
+    /// The layer that was first given this stream pair, or -1. With `create`, a missing one is made under a
+    /// name like "L68D20", purpose "drawing".
+    int getLayerNum(GdsPair pair, bool create);
+
+    /// The lowest number of a layer of that name, whatever its purpose, or -1.
+    int firstLayerNamed(std::string_view name) const;
+
+    /// How many layers have been made: their numbers run from 0.
+    int numLayers() const { return static_cast<int>(m_layers.size()); }
+
+    const char* getLayerName(int layer) const { return entry(layer).name.c_str(); }
+    const char* getLayerPurpose(int layer) const { return entry(layer).purpose.c_str(); }
+
+    /// The stream pairs on which the layer's shapes are written, in order and without repeats.
+    std::span<const GdsPair> getLayerGDSPair(int layer) const { return entry(layer).pairs; }
+    /// Adds a stream pair, and makes it the layer's shown stream layer and datatype.
+    void addLayerGDSPair(int layer, GdsPair pair);
+
+    /// The layer's record, to read and to change.
+    const Layer& layerTable(int layer) const { return entry(layer).record; }
+    Layer& editLayer(int layer);
+    lyrType getLayerType(int layer) const { return layerTable(layer).type; }
+    int getLayerWidth(int layer) const { return layerTable(layer).width; }
+
+    /// Gives `layer` the record and the stream pairs of `source`.
+    void copyLayerTable(int layer, int source);
+
+    /// Named colours. The first definition of a name stays.
+    void insertColorTable(std::string_view name, Color color) { m_colors.emplace(name, color); }
+    std::optional<Color> lookupColorTable(std::string_view name) const;
+    /// The colour that a new layer of that name gets: the same on every run.
+    Color getColour(std::string_view layerName) const;
+
+    /// Named stipples. The first definition of a name stays.
+    void addStipple(std::string_view name, Stipple stipple) { m_stipples.emplace(name, std::move(stipple)); }
+    const Stipple* getStipple(std::string_view name) const;
+
+    /// The manufacturing grid in user units; 0 when there is none.
+    double mfgGrid() const { return m_mfgGrid; }
+    void setMfgGrid(double grid) { m_mfgGrid = grid; }
+    /// The same in database units.
+    int mfgGridDbu() const;
+
+private:
+    struct Entry {
+        std::string name;
+        std::string purpose;
+        std::vector<GdsPair> pairs;
+        Layer record;
+    };
+
+    const Entry& entry(int layer) const;
+    Entry* findEntry(int layer);
+    void define(Entry& entry, int layer, std::string_view name, std::string_view purpose);
+
+    library* m_lib;
+    std::deque<Entry> m_layers;
+    std::vector<Entry> m_systemLayers;
+    /// What is read, and what is written to, in place of a layer that is not in use.
+    Entry m_unused;
+    Layer m_scratch;
+    cppStringMap<std::vector<int>> m_layersByName;
+    std::unordered_map<uint32_t, int> m_layersByPair;
+    cppStringMap<Color> m_colors;
+    cppStringMap<Stipple> m_stipples;
+    double m_mfgGrid = 0;
+};
+
+} // namespace cdb

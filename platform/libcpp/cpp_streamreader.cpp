@@ -1,0 +1,224 @@
+#include "libcpp/cpp_streamreader.h"
+
+#include "libcpp/cpp_exception.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+constexpr size_t blockSize = size_t(128) * 1024;
+}
+
+/// The file, and the decompressor when there is one.
+class cppStreamReader::Source {
+public:
+    explicit Source(const std::string& fileName)
+        : m_name(fileName), m_file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        if (m_file < 0)
+            fail("Can't open file ", std::strerror(errno));
+        struct stat status {};
+        if (::fstat(m_file, &status) == 0 && S_ISDIR(status.st_mode)) {
+            ::close(m_file);
+            fail("Can't open file ", std::strerror(EISDIR));
+        }
+        m_size = status.st_size;
+    }
+
+    ~Source()
+    {
+        if (isGzip())
+            inflateEnd(&m_zip);
+        ::close(m_file);
+    }
+
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    void startGzip()
+    {
+        if (inflateInit2(&m_zip, MAX_WBITS + 16) != Z_OK)
+            throw std::bad_alloc();
+        m_packed.resize(blockSize);
+        if (!fetchPacked() || m_packed[0] != gzipMagic[0] ||
+            (m_zip.avail_in > 1 && m_packed[1] != gzipMagic[1]))
+            fail("Can't open file ", "not in gzip format");
+    }
+
+    /// Delivers up to `capacity` bytes; 0 at the end.
+    size_t read(char* to, size_t capacity)
+    {
+        return isGzip() ? unpack(to, capacity) : readFile(to, capacity);
+    }
+
+    void rewind()
+    {
+        if (::lseek(m_file, 0, SEEK_SET) < 0)
+            fail("Can't rewind file ", std::strerror(errno));
+        m_offset = 0;
+        m_zip.avail_in = 0;
+        m_memberEnded = isGzip();
+    }
+
+    bool isGzip() const { return !m_packed.empty(); }
+    uint64_t size() const { return m_size; }
+    uint64_t offset() const { return m_offset - m_zip.avail_in; }
+
+    [[noreturn]] void fail(const char* phrase, const char* reason) const
+    {
+        cppThrow(phrase + m_name + ": " + reason + "\n");
+    }
+
+private:
+    static constexpr Bytef gzipMagic[] = {0x1f, 0x8b};
+
+    size_t readFile(void* to, size_t capacity)
+    {
+        ssize_t count = 0;
+        while ((count = ::read(m_file, to, capacity)) < 0) {
+            if (errno != EINTR)
+                fail("Can't read file ", std::strerror(errno));
+        }
+        m_offset += count;
+        return count;
+    }
+
+    /// Makes sure that the decompressor has input; false at the end of the file.
+    bool fetchPacked()
+    {
+        if (m_zip.avail_in == 0) {
+            m_zip.next_in = m_packed.data();
+            m_zip.avail_in = static_cast<uInt>(readFile(m_packed.data(), m_packed.size()));
+        }
+        return m_zip.avail_in > 0;
+    }
+
+    size_t unpack(char* to, size_t capacity)
+    {
+        const auto room = static_cast<uInt>(std::min<size_t>(capacity, UINT_MAX));
+        m_zip.next_out = reinterpret_cast<Bytef*>(to);
+        m_zip.avail_out = room;
+        while (m_zip.avail_out == room) {
+            const bool hasInput = fetchPacked();
+            if (m_memberEnded) {
+                // A gzip file is a series of members, perhaps followed by padding.
+                if (!hasInput || *m_zip.next_in != gzipMagic[0])
+                    return 0;
+                inflateReset(&m_zip);
+            }
+            const int status = inflate(&m_zip, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END)
+                fail("Can't read file ",
+                     hasInput ? "the gzip data is damaged" : "the gzip data is cut short");
+            m_memberEnded = status == Z_STREAM_END;
+        }
+        return room - m_zip.avail_out;
+    }
+
+    std::string m_name;
+    int m_file;
+    uint64_t m_size = 0;
+    uint64_t m_offset = 0;
+    z_stream m_zip{};
+    std::vector<Bytef> m_packed;
+    bool m_memberEnded = false;
+};
+
+cppStreamReader::cppStreamReader(const std::string& fileName) : m_source(std::make_unique<Source>(fileName))
+{}
+
+cppStreamReader::~cppStreamReader() = default;
+
+void cppStreamReader::gunzip(bool on)
+{
+    cppAssert(m_delivered == 0, "gunzip before the first read");
+    if (on && !m_source->isGzip())
+        m_source->startGzip();
+}
+
+bool cppStreamReader::fill(size_t count)
+{
+    const auto holdFromStart = [this](size_t held) {
+        m_next = m_buffer.data();
+        m_end = m_next + held;
+    };
+    if (buffered() > 0)
+        std::memmove(m_buffer.data(), m_next, buffered());
+    holdFromStart(buffered());
+
+    while (buffered() < count) {
+        const size_t held = buffered();
+        // The buffer grows with what the file delivers, not with `count`, which may come from a damaged file.
+        if (held == m_buffer.size()) {
+            m_buffer.resize(std::max(blockSize, 2 * held));
+            holdFromStart(held);
+        }
+        const size_t added = m_source->read(m_buffer.data() + held, m_buffer.size() - held);
+        if (added == 0)
+            return false;
+        m_delivered += added;
+        m_end += added;
+    }
+    return true;
+}
+
+uint32_t cppStreamReader::readBigEndian(size_t count)
+{
+    const std::string_view bytes = read(count);
+    if (bytes.size() < count)
+        m_source->fail("Can't read file ", "unexpected end of data");
+    uint32_t value = 0;
+    for (const unsigned char byte : bytes)
+        value = value << 8 | byte;
+    return value;
+}
+
+bool cppStreamReader::readLine(std::string& line)
+{
+    line.clear();
+    if (eof())
+        return false;
+    while (!eof()) {
+        const auto* lineEnd = static_cast<const char*>(std::memchr(m_next, '\n', buffered()));
+        line.append(m_next, lineEnd ? lineEnd : m_end);
+        m_next = lineEnd ? lineEnd + 1 : m_end;
+        if (lineEnd)
+            break;
+    }
+    if (line.ends_with('\r'))
+        line.pop_back();
+    return true;
+}
+
+std::string cppStreamReader::readAll()
+{
+    std::string data;
+    data.reserve(size() - std::min(size(), filePosition()));
+    while (!eof())
+        data += read(buffered());
+    return data;
+}
+
+void cppStreamReader::rewind()
+{
+    m_source->rewind();
+    m_next = m_end;
+    m_delivered = 0;
+}
+
+uint64_t cppStreamReader::size() const
+{
+    return m_source->size();
+}
+
+uint64_t cppStreamReader::filePosition() const
+{
+    return m_source->isGzip() ? m_source->offset() : position();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "libcpp/cpp_string.h"
+
+#include <algorithm>
+#include <concepts>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+/// Writes a file, plain or gzip, through a buffer. A failed open, write or close throws a `cppException` that
+/// names the file and the reason. The output is complete only when `close` has returned.
+class cppStreamWriter {
+public:
+    /// Creates or empties the file.
+    explicit cppStreamWriter(const std::string& fileName);
+    /// Closes the file if need be, but cannot report a failure.
+    ~cppStreamWriter();
+    cppStreamWriter(const cppStreamWriter&) = delete;
+    cppStreamWriter& operator=(const cppStreamWriter&) = delete;
+
+    /// With `on`, compresses the file. Call it before the first write.
+    void gzip(bool on);
+
+    void putc(int byte)
+    {
+        if (m_used == capacity)
+            flush();
+        m_buffer[m_used++] = static_cast<char>(byte);
+    }
+
+    void write(std::string_view bytes)
+    {
+        if (bytes.size() > capacity - m_used)
+            return writeInPieces(bytes);
+        std::copy(bytes.begin(), bytes.end(), m_buffer.get() + m_used);
+        m_used += bytes.size();
+    }
+
+    /// Formats in the C locale.
+    void printf(const char* format, ...) CPP_PRINTF(2);
+
+    /// Text, characters and decimal integers; several times faster than `printf`.
+    cppStreamWriter& operator<<(std::string_view text)
+    {
+        write(text);
+        return *this;
+    }
+    template <std::integral Integer>
+    cppStreamWriter& operator<<(Integer value)
+    {
+        if constexpr (std::same_as<Integer, char>) {
+            putc(value);
+        } else {
+            char digits[24];
+            write({digits, std::to_chars(digits, std::end(digits), value).ptr});
+        }
+        return *this;
+    }
+
+    /// The number of bytes written so far, before compression.
+    uint64_t position() const { return m_flushed + m_used; }
+
+    /// Hands the buffered bytes on.
+    void flush();
+
+    /// Completes and closes the file. Further calls do nothing.
+    void close();
+
+private:
+    class Sink;
+    static constexpr size_t capacity = size_t(256) * 1024;
+
+    void writeInPieces(std::string_view bytes);
+
+    std::unique_ptr<Sink> m_sink;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_used = 0;
+    uint64_t m_flushed = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "libcdb/geometry.h"
+
+/// A set of polygons, the input of an operation. They may have any angles, either winding, and keyholes.
+class geom_EdgeLayer {
+public:
+    /// Begins a polygon; `AddPoint` gives its vertices in order.
+    void StartPoly() { m_starts.push_back(m_points.size()); }
+    void AddPoint(int x, int y) { m_points.emplace_back(x, y); }
+
+    void AddPolygon(cdb::PointSpan outline)
+    {
+        StartPoly();
+        m_points.insert(m_points.end(), outline.begin(), outline.end());
+    }
+
+    size_t size() const { return m_starts.size(); }
+
+    cdb::PointSpan operator[](size_t index) const
+    {
+        const size_t end = index + 1 < size() ? m_starts[index + 1] : m_points.size();
+        return cdb::PointSpan(m_points).subspan(m_starts[index], end - m_starts[index]);
+    }
+
+private:
+    std::vector<cdb::Point> m_points;
+    std::vector<size_t> m_starts;
+};

@@ -1,0 +1,94 @@
+#include "host/console.h"
+#include "host/steps.h"
+#include "libcpp/cpp_exception.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using namespace test;
+using testing::HasSubstr;
+
+using Host = DbTest;
+
+TEST_F(Host, HelpListsEveryStepAndEachStepHasItsOwn)
+{
+    const Outcome help = runLayoutio({"--help"});
+    EXPECT_THAT(help, Succeeds());
+    for (const auto& entry : host::allSteps().entries) {
+        EXPECT_THAT(help.out, HasSubstr(std::string("\n  ") + entry.name + " "));
+        const Outcome own = runSteps({entry.name, "--help"});
+        EXPECT_THAT(own, Succeeds());
+        EXPECT_THAT(own.out, HasSubstr(entry.summary));
+    }
+}
+
+TEST_F(Host, BadUsageIsFoundBeforeAnyStepRuns)
+{
+    const Strings cases[] = {
+        {},
+        {"--loud", "list"},
+        {"library", "a", "frobnicate"},
+        {"library", "a", "library"},
+        {"library", "a", "list", "--colour"},
+        {"library", "a", "--dbu"},
+        {"library", "a", "--dbu", "0"},
+        {"library", "a", "--dbu", "1.5"},
+    };
+    for (const Strings& words : cases) {
+        EXPECT_THAT(runSteps(words), ExitsWith(2)) << testing::PrintToString(words);
+        EXPECT_EQ(db::m_libs->count(), 0);
+    }
+}
+
+TEST_F(Host, StepsRunInOrderAndAValueMayBeCalledLikeAStep)
+{
+    view("top").dbCreateRect({0, 0, 1, 1}, tech().getLayerNum({68, 20}, true));
+    view("top").dbCreateInst({"work", "leaf", "layout"}, {}, R0);
+
+    const Outcome outcome =
+        runSteps({"list", "--layers", "library", "--dbu=2000", "list", "list", "--layers", "list"});
+
+    EXPECT_THAT(outcome, Succeeds());
+    EXPECT_EQ(outcome.out, "L68D20 drawing 68/20 type=other width=0 spacing=0\n"
+                           "work top layout shapes=1 insts=1 nets=0 pins=0\n");
+    EXPECT_EQ(db::getLibByName("list")->dbuPerUU(), 2000);
+}
+
+TEST_F(Host, WindowNeedsNoDisplay)
+{
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    EXPECT_THAT(runLayoutio({"--window", "list"}), Succeeds());
+}
+
+TEST_F(Host, ContextFindsTheTopCellAndLayers)
+{
+    host::Context context(std::cout);
+    view("leaf");
+    view("top").dbCreateInst({"work", "leaf", "layout"}, {}, R0);
+    EXPECT_EQ(&context.cellView("", "layout"), &view("top"));
+    view("other");
+    EXPECT_THROW(context.cellView("", "layout"), cppException);
+    EXPECT_THROW(context.cellView("top", "abstract"), cppException);
+
+    EXPECT_THROW(context.layer("68/20"), cppException);
+    const int made = context.layer("68/20", true);
+    EXPECT_EQ(context.layer("L68D20"), made);
+    EXPECT_EQ(context.layer("wire:drawing"), cdb::Layer::Wires);
+}
+
+TEST(Console, QuietKeepsWholeWarningsAndErrors)
+{
+    std::ostringstream stream;
+    host::Console console(stream, true);
+    db::info("reading\n");
+    db::warn("no view in '");
+    db::msg("%s'\n", "layout");
+    db::msg("done\n");
+    db::error("unfinished");
+    db::error("next\n");
+    EXPECT_EQ(stream.str(), "warning: no view in 'layout'\nerror: unfinished\nerror: next\n");
+    EXPECT_EQ(console.errorCount(), 2U);
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "tests/support/support.h"
+
+#include <random>
+
+#include <malloc.h>
+
+namespace {
+
+using namespace cdb;
+using namespace test;
+using testing::ElementsAre;
+
+using CellView = DbTest;
+
+TEST_F(CellView, BoxGrowsAtOnceAndShrinksAtUpdate)
+{
+    cellView& top = view("top");
+    EXPECT_TRUE(top.bBox().isNull());
+    EXPECT_EQ(top.getLpp(1), nullptr);
+
+    top.dbCreateLabel({5, 5}, "a", R0, 1, db_TextAlign::Centre, Layer::Text);
+    EXPECT_EQ(top.bBox(), Rect(5, 5, 5, 5));
+    shape* circle = top.dbCreateCircle({0, 0}, 50, 1);
+    EXPECT_EQ(top.getBoundary(), Rect(-50, -50, 50, 50));
+    top.dbCreateRect({0, 0, 10, 10}, Layer::Boundaries);
+    EXPECT_EQ(top.getBoundary(), Rect(0, 0, 10, 10));
+
+    top.dbDeleteObj(circle);
+    EXPECT_TRUE(top.isModified());
+    top.update();
+    EXPECT_EQ(top.bBox(), Rect(0, 0, 10, 10));
+    EXPECT_EQ(top.getNumShapes(), 2U);
+    EXPECT_FALSE(top.isModified());
+    EXPECT_TRUE(top.isEdited());
+
+    for (const int layer : {-1, Layer::Instances, Layer::ViaInstances, Layer::Count})
+        EXPECT_EQ(top.dbCreateRect({0, 0, 1, 1}, layer), nullptr);
+}
+
+TEST_F(CellView, WalksKeepCreationOrderNestAndSurviveChange)
+{
+    cellView& top = view("top");
+    for (const int x : {3, 1, 2})
+        top.dbCreateRect({x, 0, 9, 9}, 0);
+    top.dbGetOverlaps({0, 0, 9, 9}, 0);
+
+    std::vector<int> seen;
+    for (shape* outer : top.shapes(0)) {
+        for (const shape* inner : top.shapes(0))
+            seen.push_back(inner->bBox().left);
+        if (outer->bBox().left == 1)
+            top.dbCreateRect({7, 0, 9, 9}, 0);
+        top.dbDeleteObj(outer);
+    }
+    EXPECT_THAT(seen, ElementsAre(3, 1, 2, 1, 2, 2, 7, 7));
+}
+
+TEST_F(CellView, QueriesAgreeWithAScanWhileTheLayerChanges)
+{
+    std::mt19937 random(7);
+    // Far from the origin, where the tree's floats cannot tell neighbouring coordinates apart.
+    const auto anyBox = [&] {
+        const Point corner =
+            Point(INT_MAX - 3000, INT_MIN).shifted(int64_t(random() % 3000), int64_t(random() % 3000));
+        return Rect(corner, corner.shifted(int64_t(random() % 200), int64_t(random() % 200)));
+    };
+    cellView& top = view("top");
+    std::vector<rectangle*> made;
+    for (int step = 0; step < 1500; ++step) {
+        made.push_back(top.dbCreateRect(anyBox(), 0));
+        if (step % 7 == 0)
+            top.dbDeleteObj(made[random() % made.size()]);
+        if (step % 101 == 0)
+            top.setBox(*made[random() % made.size()], anyBox());
+        if (step % 333 == 0)
+            top.optimiseTrees();
+
+        const Rect query = anyBox();
+        std::vector<dbObj*> expected;
+        std::ranges::copy_if(top.shapes(0), std::back_inserter(expected),
+                             [&](shape* s) { return s->bBox().meets(query); });
+        ASSERT_EQ(top.dbGetOverlaps(query, 0), expected) << step;
+    }
+}
+
+TEST_F(CellView, ArrayPitchesLieAlongTheParentsAxesAndFollowTheMaster)
+{
+    inst* array = view("top").dbCreateArray({"work", "leaf", "layout"}, {0, 0}, R90, 2, {3, 2, -100, 50});
+    EXPECT_TRUE(view("top").dbGetOverlaps({0, 0, 0, 0}, Layer::Instances).empty());
+    view("leaf").dbCreateRect({0, 0, 10, 5}, 0);
+    EXPECT_EQ(array->bBox(), Rect(-10, -200, 50, 20));
+    EXPECT_THAT(view("top").dbGetOverlaps({50, 20, 60, 60}, Layer::Instances), ElementsAre(array));
+}
+
+TEST_F(CellView, InstanceNamesAreGeneratedAndRepeatsLoseNothing)
+{
+    cellView& top = view("top");
+    const auto place = [&](std::string_view name) {
+        return top.dbCreateInst({"work", "leaf", "layout"}, {}, R0, 1, name);
+    };
+    place("");
+    inst* first = place("I0");
+    inst* second = place("I0");
+    EXPECT_THAT(namesOf(top.insts()), ElementsAre("I1", "I0", "I0"));
+
+    for (int i = 0; i < 100; ++i)
+        place("");
+    EXPECT_EQ(top.dbFindInstByName("I0"), second);
+    second->instName("renamed");
+    EXPECT_EQ(top.dbFindInstByName("I0"), first);
+    EXPECT_EQ(top.dbFindInstByName("renamed"), second);
+    top.dbDeleteObj(first);
+    EXPECT_EQ(top.dbFindInstByName("I0"), nullptr);
+    EXPECT_EQ(top.getNumInsts(), 102U);
+}
+
+TEST_F(CellView, PropertiesAreOrderedTypedAndReplacedInPlace)
+{
+    cellView& top = view("top");
+    const char* text = "no";
+    top.dbAddProp("a", 1.5);
+    top.dbAddProp("b", text);
+    for (int i = 0; i < 100; ++i)
+        top.dbAddProp("p" + std::to_string(i), i);
+    top.dbAddProp("a", true);
+
+    EXPECT_EQ(top.dbGetPropList().size(), 102U);
+    EXPECT_EQ(top.dbGetPropList()[0].type(), PropType::Bool);
+    EXPECT_STREQ(top.dbGetStringProp("b"), "no");
+    EXPECT_EQ(top.dbGetIntProp("p99"), 99);
+    EXPECT_EQ(top.dbGetStringProp("p99"), nullptr);
+}
+
+TEST_F(CellView, MultiPartPathDrawsWiresAndRowsOfRectangles)
+{
+    lib().addMPPLayer("ring", {.width = 40, .begin = 20, .end = 20, .layer = 0});
+    lib().addMPPLayer("ring", {.width = 10, .length = 10, .space = 20, .layer = 1});
+    const mpp* ring = view("top").dbCreateMPP("ring", std::array{Point(0, 0), Point(84, 0)});
+
+    const auto boxes = [&](int grid) {
+        std::vector<Rect> found;
+        for (const mpp::Part& part : ring->createPolygons(grid))
+            found.push_back(Rect::around(part.outline));
+        return found;
+    };
+    EXPECT_THAT(boxes(0), ElementsAre(Rect(-20, -20, 104, 20), Rect(7, -5, 17, 5), Rect(37, -5, 47, 5),
+                                      Rect(67, -5, 77, 5)));
+    EXPECT_EQ(boxes(5)[1], Rect(5, -5, 15, 5));
+}
+
+TEST_F(CellView, StaysWithinItsMemoryBudgetWithTheIndexBuilt)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer has its own allocator";
+#endif
+    constexpr int count = 1'000'000;
+    const auto bytesEach = [&](int layer, auto create) {
+        const auto inUse = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };
+        const size_t before = inUse();
+        for (int i = 0; i < count; ++i)
+            create(Point(i % 1000 * 20, i / 1000 * 20));
+        view("top").dbGetOverlaps({0, 0, 1, 1}, layer);
+        return (inUse() - before) / count;
+    };
+    cellView& top = view("top");
+    view("leaf").dbCreateRect({0, 0, 10, 10}, 0);
+    EXPECT_LE(bytesEach(0, [&](Point at) { top.dbCreatePolygon(Rect(at, at.shifted(9, 9)).corners(), 0); }),
+              100U);
+    EXPECT_LE(bytesEach(Layer::Instances,
+                        [&](Point at) {
+                            top.dbCreateInst({"work", "leaf", "layout"}, at, R0);
+                        }),
+              150U);
+}
+
+} // namespace

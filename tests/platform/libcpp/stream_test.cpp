@@ -1,0 +1,96 @@
+#include "libcpp/cpp_exception.h"
+#include "libcpp/cpp_streamreader.h"
+#include "libcpp/cpp_streamwriter.h"
+#include "tests/support/support.h"
+
+#include <random>
+
+namespace {
+
+using namespace test;
+
+struct Stream : DbTest {
+    std::string written(std::string_view data, bool gzip) const
+    {
+        cppStreamWriter writer(tempPath("written"));
+        writer.gzip(gzip);
+        writer.putc(data[0]);
+        writer.write(data.substr(1));
+        EXPECT_EQ(writer.position(), data.size());
+        writer.close();
+        return readFile(tempPath("written"));
+    }
+
+    std::string gunzipped(std::string_view packed) const
+    {
+        cppStreamReader reader(writeFile("packed", packed));
+        reader.gunzip(true);
+        return reader.readAll();
+    }
+};
+
+std::string noise(size_t size)
+{
+    std::mt19937 random(1);
+    std::string data(size, '\0');
+    std::ranges::generate(data, [&] { return static_cast<char>(random()); });
+    return data;
+}
+
+TEST_F(Stream, DataLargerThanTheBuffersComesBackAndCanBeReadTwice)
+{
+    const std::string data = "\x01\x02\xff\xfe\xfd\xfc" + noise(1'000'000);
+    for (const bool gzip : {false, true}) {
+        cppStreamReader reader(writeFile("data", written(data, gzip)));
+        reader.gunzip(gzip);
+        for (int pass = 0; pass < 2; ++pass, reader.rewind()) {
+            EXPECT_EQ(reader.readShort(), 0x0102);
+            EXPECT_EQ(reader.readLong(), 0xfffefdfc);
+            EXPECT_TRUE(reader.read(300'000) == data.substr(6, 300'000));
+            EXPECT_TRUE(reader.read(SIZE_MAX) == data.substr(300'006));
+            EXPECT_EQ(reader.getc(), cppStreamReader::endOfData);
+            EXPECT_EQ(reader.position(), data.size());
+            EXPECT_EQ(reader.filePosition(), reader.size());
+            EXPECT_THROW(reader.readShort(), cppException);
+        }
+    }
+}
+
+TEST_F(Stream, GzipIsThatOfOtherToolsAndDamageIsReported)
+{
+    const std::string packed = written("first ", true);
+    EXPECT_EQ(runProgram({"gzip", "-dc", writeFile("ours.gz", packed)}).out, "first ");
+    const std::string theirs = runProgram({"gzip", "-c", writeFile("plain", "second")}).out;
+    EXPECT_EQ(gunzipped(packed + theirs + std::string(9, '\0')), "first second");
+
+    std::string badSum = packed;
+    badSum[badSum.size() - 6] ^= 1;
+    for (const std::string& bad :
+         {packed.substr(0, packed.size() - 1), badSum, std::string("plain"), std::string()})
+        EXPECT_THROW(gunzipped(bad), cppException);
+}
+
+TEST_F(Stream, LinesHaveAnyLengthAndEitherEnding)
+{
+    const Strings expected = {"a", "", std::string(400'000, 'x'), "last"};
+    cppStreamReader reader(writeFile("lines", "a\r\n\n" + expected[2] + "\nlast"));
+    Strings lines;
+    for (std::string line; reader.readLine(line);)
+        lines.push_back(line);
+    EXPECT_TRUE(lines == expected);
+}
+
+TEST_F(Stream, FailuresReachTheCaller)
+{
+    EXPECT_THROW(cppStreamReader(tempPath("missing")), cppException);
+    EXPECT_THROW(cppStreamReader(tempPath("")), cppException);
+    EXPECT_THROW(cppStreamWriter(tempPath("missing/file")), cppException);
+    for (const bool gzip : {false, true}) {
+        cppStreamWriter writer("/dev/full");
+        writer.gzip(gzip);
+        writer << "x=" << -5 << '\n';
+        EXPECT_THROW(writer.close(), cppException);
+    }
+}
+
+} // namespace

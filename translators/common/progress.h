@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+
+class QProgressBar;
+class QToolButton;
+
+namespace io {
+
+/// Lets the host handle its pending events. Call it on the thread of the host's window.
+void processEvents();
+
+/// A progress bar in the status bar of the host's window, for as long as this object lives. Without a window
+/// it shows nothing.
+class StatusProgress {
+public:
+    /// `format` is the bar's text, in which "%p" stands for the percentage; null leaves Qt's own.
+    explicit StatusProgress(uint64_t total, const char* format = nullptr);
+    ~StatusProgress();
+    StatusProgress(const StatusProgress&) = delete;
+    StatusProgress& operator=(const StatusProgress&) = delete;
+
+    /// Puts a button beside the bar. `onAbort` runs within `processEvents` and must not destroy this object.
+    void addAbortButton(const char* toolTip, const std::function<void()>& onAbort);
+
+    bool isShown() const;
+    void setValue(uint64_t done);
+
+private:
+    /// A bar counts in 32 bits, so a larger total is shifted down.
+    int m_shift = 0;
+    QPointer<QProgressBar> m_bar;
+    QPointer<QToolButton> m_button;
+};
+
+} // namespace io

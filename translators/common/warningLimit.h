@@ -1,0 +1,36 @@
+#pragma once
+
+#include "libcdb/db.h"
+
+namespace io {
+
+/// Counts one kind of repeated message, and silences it at `db::m_MaxErrCount` with one notice.
+class WarningLimit {
+public:
+    /// What happens to the message that reaches the limit.
+    enum Rule { NoticeReplacesLast, NoticeFollowsLast };
+
+    explicit WarningLimit(Rule rule, const char* notice = "Further warnings will be suppressed\n")
+        : m_rule(rule), m_notice(notice)
+    {}
+
+    /// Calls `report` unless the message has been silenced.
+    template <class Report>
+    void operator()(Report report)
+    {
+        if (m_count >= db::m_MaxErrCount)
+            return;
+        const bool isLast = ++m_count == db::m_MaxErrCount;
+        if (!isLast || m_rule == NoticeFollowsLast)
+            report();
+        if (isLast)
+            db::warnNoPrompt("%s", m_notice);
+    }
+
+private:
+    Rule m_rule;
+    const char* m_notice;
+    int m_count = 0;
+};
+
+} // namespace io

@@ -1,0 +1,6 @@
+#include "translators/layoutio.h"
+
+const char* layoutioVersion()
+{
+    return LAYOUTIO_VERSION;
+}
