@@ -5,6 +5,7 @@
 // changes, but any thread may use it while the caller keeps the others out.
 #pragma once
 
+#include "libcdb/busbits.h"
 #include "libcdb/cellView.h"
 #include "libcdb/db.h"
 #include "libcdb/hierarchy.h"
@@ -12,6 +13,7 @@
 #include "libcdb/library.h"
 #include "libcdb/mpp.h"
 #include "libcdb/net.h"
+#include "libcdb/nlpFormat.h"
 #include "libcdb/shapes.h"
 #include "libcdb/techFile.h"
 #include "libcdb/via.h"

@@ -1,5 +1,6 @@
 #include "libcdb/inst.h"
 
+#include "libcdb/busbits.h"
 #include "libcdb/cellView.h"
 #include "libcdb/library.h"
 #include "libcdb/net.h"
@@ -23,6 +24,11 @@ const char* inst::name() const
 void inst::instName(std::string_view name)
 {
     m_owner->setInstName(*this, name);
+}
+
+int inst::numBits() const
+{
+    return busbits(name()).numBits();
 }
 
 const char* inst::libName() const

@@ -33,6 +33,8 @@ public:
     const char* name() const;
     const char* instName() const { return name(); }
     void instName(std::string_view name);
+    /// More than 1 for an iterated instance, whose name ends with a bit range.
+    int numBits() const;
 
     /// The names of the master, which need not exist.
     const char* libName() const;

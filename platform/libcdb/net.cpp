@@ -1,5 +1,6 @@
 #include "libcdb/net.h"
 
+#include "libcdb/busbits.h"
 #include "libcdb/cellView.h"
 #include "libcdb/inst.h"
 
@@ -34,6 +35,11 @@ const char* pin::getShapeStr() const
 {
     static constexpr const char* words[] = {nullptr, "ABUTMENT", "RING", "FEEDTHRU"};
     return words[static_cast<size_t>(m_shape)];
+}
+
+int net::numBits() const
+{
+    return busbits(name()).numBits();
 }
 
 instPin* net::dbCreateInstPin(std::string_view instName, std::string_view pinName)

@@ -113,6 +113,9 @@ public:
     liveRange<shape> shapes() const { return liveRange<shape>(m_shapes); }
     size_t getNumInstPins() const { return m_numInstPins; }
 
+    /// More than 1 for a bus, whose name ends with a bit range.
+    int numBits() const;
+
     /// Connects a terminal of the instance of that name, as `inst::dbCreateInstPin` does; null when the cell
     /// view has no such instance.
     instPin* dbCreateInstPin(std::string_view instName, std::string_view pinName);

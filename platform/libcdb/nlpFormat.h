@@ -1,0 +1,25 @@
+// Netlist formats: the text that a master holds as a pattern for the netlist line of its instances.
+#pragma once
+
+#include "libcdb/inst.h"
+
+#include <vector>
+
+namespace cdb {
+
+/// `format` with these fields filled in for `instance`; all other text stays.
+///
+///     [|PIN] [|PIN:...]   the net on the terminal PIN, and one net per bit when PIN is a bus. An open
+///                         terminal gets a net of its own, "unconnected_INSTANCE_PIN".
+///     [@instName]         the name of the instance
+///     [@cellName]         the name of its master's cell
+///     [@NAME]             the property NAME of the instance, or else of the master, or else nothing
+std::string parseNLPFormatString(const inst& instance, std::string_view format);
+
+/// The terminals that `format` names, in its order. They point into it.
+std::vector<std::string_view> nlpTerminals(std::string_view format);
+
+/// The nets on a terminal, as `[|PIN]` gives them.
+std::string nlpTerminalNets(const inst& instance, std::string_view pinName);
+
+} // namespace cdb
