@@ -6,6 +6,7 @@ StepTable allSteps()
 {
     StepTable table;
     addLibrarySteps(table);
+    addLefDefSteps(table);
     return table;
 }
 

@@ -42,5 +42,6 @@ StepTable allSteps();
 
 // One function, in one file, for each family of translators.
 void addLibrarySteps(StepTable& table);
+void addLefDefSteps(StepTable& table);
 
 } // namespace host

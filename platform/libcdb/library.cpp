@@ -156,6 +156,17 @@ via* library::addVia(via definition, bool replace)
     return held;
 }
 
+nonDefRule* library::createNonDefRule(std::string_view name)
+{
+    nonDefRule* rule = getNonDefRule(name);
+    if (!rule) {
+        rule = &m_nonDefRules.emplace_back(name);
+        m_nonDefRulesByName.add(rule);
+    }
+    rule->layers.clear();
+    return rule;
+}
+
 mppRule* library::createMPPRule(std::string_view name)
 {
     mppRule* rule = getMPPRule(name);

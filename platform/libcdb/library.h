@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libcdb/cellView.h"
+#include "libcdb/routingRules.h"
 #include "libcdb/techFile.h"
 
 #include <deque>
@@ -124,6 +125,17 @@ public:
     /// Adds a part to the template, which is made when it is missing.
     void addMPPLayer(std::string_view ruleName, const mppLayer& part);
 
+    // Routing rules
+
+    /// The rule of that name, made when it is missing and emptied when it is not.
+    nonDefRule* createNonDefRule(std::string_view name);
+    nonDefRule* getNonDefRule(std::string_view name) const { return m_nonDefRulesByName.find(name); }
+    const std::deque<nonDefRule>& nonDefRules() const { return m_nonDefRules; }
+
+    std::vector<dbSegParam> segParams;
+    /// By their numbers.
+    std::map<int, style> styles;
+
 private:
     friend class cellView;
     friend class inst;
@@ -146,6 +158,8 @@ private:
     nameTable<via> m_viasByName;
     std::deque<mppRule> m_mppRules;
     nameTable<mppRule> m_mppRulesByName;
+    std::deque<nonDefRule> m_nonDefRules;
+    nameTable<nonDefRule> m_nonDefRulesByName;
     std::deque<masterRef> m_refs;
     cppStringMap<std::vector<masterRef*>> m_refsByCell;
 };

@@ -11,6 +11,7 @@ namespace cdb {
 class cellView;
 class inst;
 class net;
+class nonDefRule;
 
 /// What a net or pin carries.
 enum class SignalUse : uint8_t { Signal, Analog, Clock, Ground, Power, Reset, Scan, Tieoff, TieHi, TieLo };
@@ -116,6 +117,10 @@ public:
     /// More than 1 for a bus, whose name ends with a bit range.
     int numBits() const;
 
+    /// The rule of the library by which the net is routed, or null.
+    const nonDefRule* getNonDefRule() const { return m_rule; }
+    void setNonDefRule(const nonDefRule* rule) { m_rule = rule; }
+
     /// Connects a terminal of the instance of that name, as `inst::dbCreateInstPin` does; null when the cell
     /// view has no such instance.
     instPin* dbCreateInstPin(std::string_view instName, std::string_view pinName);
@@ -134,6 +139,7 @@ private:
     static void disconnect(instPin& terminal);
 
     cellView* m_owner;
+    const nonDefRule* m_rule = nullptr;
     std::vector<pin*> m_pins;
     std::vector<instPin*> m_instPins;
     std::vector<shape*> m_shapes;

@@ -1,0 +1,234 @@
+#include "liblefdef/tokenizer.h"
+
+#include "libcpp/cpp_streamreader.h"
+
+#include <climits>
+#include <cmath>
+#include <utility>
+
+namespace LefDefParser {
+namespace {
+
+constexpr size_t chunkSize = size_t(64) * 1024;
+/// How much of an unexpected word an error shows.
+constexpr size_t shownLength = 60;
+
+const char* findBlank(const char* from, const char* end)
+{
+    while (from != end && !cppIsSpace(*from))
+        ++from;
+    return from;
+}
+
+std::string quoted(std::string_view word)
+{
+    std::string shown(word.substr(0, shownLength));
+    std::ranges::replace_if(
+        shown, [](unsigned char c) { return c < ' '; }, '?');
+    return '"' + shown + '"';
+}
+
+} // namespace
+
+int Tokenizer::run(const std::function<void()>& grammar)
+{
+    try {
+        grammar();
+        return 0;
+    } catch (const SyntaxError& error) {
+        m_input.logError(error.message);
+        return 1;
+    }
+}
+
+bool Tokenizer::readChunk()
+{
+    const std::string_view chunk = m_input.stream.read(chunkSize);
+    m_next = chunk.data();
+    m_end = m_next + chunk.size();
+    return !chunk.empty();
+}
+
+void Tokenizer::scan()
+{
+    m_taken = false;
+    if (std::exchange(m_semicolonFollows, false)) {
+        m_word = ";";
+    } else if (!skipBlanksAndComments()) {
+        m_word = {};
+    } else {
+        m_wordLine = m_line;
+        if (*m_next == '"')
+            scanString();
+        else
+            scanWord();
+    }
+}
+
+bool Tokenizer::skipBlanksAndComments()
+{
+    for (bool inComment = false; hasCharacter(); ++m_next) {
+        if (*m_next == '\n') {
+            ++m_line;
+            inComment = false;
+        } else if (*m_next == '#') {
+            inComment = true;
+        } else if (!inComment && !cppIsSpace(*m_next)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Tokenizer::scanWord()
+{
+    const char* start = std::exchange(m_next, findBlank(m_next, m_end));
+    m_word = {start, m_next};
+    if (m_next == m_end) {
+        m_joined = m_word;
+        while (m_next == m_end && readChunk()) {
+            start = std::exchange(m_next, findBlank(m_next, m_end));
+            m_joined.append(start, m_next);
+        }
+        m_word = m_joined;
+    }
+
+    // The formats want a blank before ";", but files written by hand often lack it.
+    if (m_word.back() == ';' && m_word.size() > 1 && !m_word.ends_with("\\;")) {
+        m_word.remove_suffix(1);
+        m_semicolonFollows = true;
+    }
+}
+
+void Tokenizer::scanString()
+{
+    m_joined = *m_next++;
+    for (bool escaped = false; hasCharacter();) {
+        const char c = *m_next++;
+        m_joined += c;
+        m_line += c == '\n';
+        if (c == '"' && !escaped) {
+            m_word = m_joined;
+            return;
+        }
+        escaped = c == '\\' && !escaped;
+    }
+    m_word = {};
+    fail("the closing quote of the string");
+}
+
+bool Tokenizer::atAny(Keywords keywords)
+{
+    return std::ranges::any_of(keywords, [this](std::string_view keyword) { return at(keyword); });
+}
+
+bool Tokenizer::atFamily(Keywords prefixes)
+{
+    return std::ranges::any_of(
+        prefixes, [this](std::string_view prefix) { return cppStartsWithNoCase(peek(), prefix); });
+}
+
+bool Tokenizer::atNumber()
+{
+    return cppToNumber<double>(peek()).has_value();
+}
+
+std::string_view Tokenizer::name(const char* what)
+{
+    if (peek().empty() || m_word == ";" || m_word == "(" || m_word == ")" || m_word == "+")
+        fail(what);
+    m_taken = true;
+    return m_word;
+}
+
+std::string_view Tokenizer::text()
+{
+    const std::string_view word = name("a string");
+    return word.starts_with('"') ? word.substr(1, word.size() - 2) : word;
+}
+
+double Tokenizer::number()
+{
+    const std::optional<double> value = cppToNumber<double>(peek());
+    if (!value || !std::isfinite(*value))
+        fail("a number");
+    m_taken = true;
+    return *value;
+}
+
+int Tokenizer::integer()
+{
+    if (const std::optional<int> whole = cppToNumber<int>(peek())) {
+        m_taken = true;
+        return *whole;
+    }
+    const double rounded = std::round(number());
+    if (rounded < INT_MIN || rounded > INT_MAX) {
+        m_taken = false;
+        fail("a number within 32 bits");
+    }
+    return static_cast<int>(rounded);
+}
+
+// A statement that lacks its ";" must not swallow what follows it, so skipping stops at what begins or ends a
+// record.
+void Tokenizer::skipStatement()
+{
+    for (; !accept(";"); m_taken = true) {
+        if (m_word.empty() || m_word == "END")
+            expect(";");
+    }
+}
+
+void Tokenizer::skipOption()
+{
+    for (; !at("+") && !at(";"); m_taken = true) {
+        if (m_word.empty() || m_word == "END" || m_word == "-")
+            expect(";");
+    }
+}
+
+void Tokenizer::skipBlock(std::string_view name)
+{
+    const std::string closing = cppToUpper(name);
+    do
+        skipThrough("END");
+    while (!accept(closing));
+}
+
+void Tokenizer::skipThrough(std::string_view keyword)
+{
+    for (; !accept(keyword); m_taken = true) {
+        if (m_word.empty())
+            expect(keyword);
+    }
+}
+
+void Tokenizer::skipFreeText()
+{
+    for (; !m_semicolonFollows && hasCharacter() && *m_next != ';'; ++m_next)
+        m_line += *m_next == '\n';
+    if (m_semicolonFollows || !hasCharacter())
+        expect(";");
+    else
+        ++m_next;
+}
+
+std::string Tokenizer::position() const
+{
+    return m_input.fileName + ", line " + std::to_string(m_wordLine) + ": ";
+}
+
+void Tokenizer::reportSkipped(const std::string& what)
+{
+    if (m_reported.insert(what).second)
+        m_input.logWarning(position() + what + " is skipped, here and in the rest of the file\n");
+}
+
+void Tokenizer::fail(const std::string& expected)
+{
+    const std::string found = peek().empty() ? "the end of the file" : quoted(m_word);
+    throw SyntaxError{position() + "expected " + expected + ", found " + found + '\n'};
+}
+
+} // namespace LefDefParser
