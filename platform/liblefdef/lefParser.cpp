@@ -79,14 +79,6 @@ private:
         skipStatement();
     }
 
-    /// Passes on the last value of a statement, and takes the ";".
-    template <class Value>
-    Value ended(Value value)
-    {
-        expect(";");
-        return value;
-    }
-
     /// Takes END and the name that must follow it.
     bool acceptEnd(std::string_view blockName)
     {

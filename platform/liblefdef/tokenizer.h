@@ -61,6 +61,14 @@ public:
     /// A number within 32 bits. A fraction, which some tools write, is rounded.
     int integer();
 
+    /// Passes on the last value of a statement, and takes the ";".
+    template <class Value>
+    Value ended(Value value)
+    {
+        expect(";");
+        return value;
+    }
+
     /// Skips up to and including the ";" of a statement.
     void skipStatement();
     /// Skips up to the "+" or ";" that ends a DEF option.

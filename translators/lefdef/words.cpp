@@ -13,6 +13,9 @@ std::optional<Code> codeOf(std::string_view word, Code first, std::initializer_l
     return Code(static_cast<int>(first) + (found - words.begin()));
 }
 
+/// In the order of `defiOrient`.
+constexpr orient_t defOrients[] = {R0, R90, R180, R270, MY, MXR90, MX, MYR90};
+
 } // namespace
 
 std::optional<db_PinDirection> directionNamed(std::string_view word)
@@ -42,6 +45,16 @@ std::optional<cdb::ShapeType> shapeTypeNamed(std::string_view word)
 std::optional<cdb::PlacementSource> sourceNamed(std::string_view word)
 {
     return codeOf(word, cdb::PlacementSource::Netlist, {"NETLIST", "DIST", "USER", "TIMING"});
+}
+
+orient_t orientOf(LefDefParser::defiOrient orient)
+{
+    return defOrients[static_cast<size_t>(orient)];
+}
+
+const char* getDEFOrient(orient_t orient)
+{
+    return defiOrientStr(LefDefParser::defiOrient(std::ranges::find(defOrients, orient) - defOrients));
 }
 
 } // namespace io

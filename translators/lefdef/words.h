@@ -3,6 +3,7 @@
 
 #include "libcdb/inst.h"
 #include "libcdb/net.h"
+#include "liblefdef/defParser.h"
 
 namespace io {
 
@@ -14,5 +15,8 @@ std::optional<cdb::SignalUse> useNamed(std::string_view word, bool withTies = fa
 
 std::optional<cdb::ShapeType> shapeTypeNamed(std::string_view word);
 std::optional<cdb::PlacementSource> sourceNamed(std::string_view word);
+
+orient_t orientOf(LefDefParser::defiOrient orient);
+const char* getDEFOrient(orient_t orient);
 
 } // namespace io

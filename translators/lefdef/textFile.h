@@ -1,0 +1,17 @@
+// What the LEF and the DEF writer do alike with their files.
+#pragma once
+
+#include "libcpp/cpp_streamwriter.h"
+
+namespace io {
+
+/// Creates the file; throws "NULL Pointer: " and `what` when that fails.
+std::unique_ptr<cppStreamWriter> createTextFile(const char* fileName, const char* what);
+
+/// Writes who made the file and when, and the version of the format.
+void writeFileHeader(cppStreamWriter& out, const std::string& fileName);
+
+/// Closes the file, if it is still open, and reports a failure instead of throwing it.
+void closeAndReport(cppStreamWriter& out);
+
+} // namespace io
