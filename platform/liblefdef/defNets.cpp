@@ -9,9 +9,9 @@ namespace {
 /// The number of path elements at which a piece of a special net is handed over.
 constexpr size_t pieceSize = 4096;
 
-const Keywords otherNetOptions = {"SOURCE",  "PROPERTY", "WEIGHT",    "FIXEDBUMP", "FREQUENCY",
-                                  "PATTERN", "ESTCAP",   "ORIGINAL",  "XTALK",     "SHIELDNET",
-                                  "VPIN",    "VOLTAGE",  "WIDTH",     "SPACING",   "STYLE"};
+const Keywords otherNetOptions = {"SOURCE",  "PROPERTY", "WEIGHT",   "FIXEDBUMP", "FREQUENCY",
+                                  "PATTERN", "ESTCAP",   "ORIGINAL", "XTALK",     "SHIELDNET",
+                                  "VPIN",    "VOLTAGE",  "WIDTH",    "SPACING",   "STYLE"};
 
 void clearContents(defiNet& net)
 {

@@ -56,6 +56,12 @@ void StatusProgress::addAbortButton(const char* toolTip, const std::function<voi
     m_button->show();
 }
 
+void StatusProgress::setMaximumHeight(int pixels)
+{
+    if (isShown())
+        m_bar->setMaximumHeight(pixels);
+}
+
 bool StatusProgress::isShown() const
 {
     return !m_bar.isNull();

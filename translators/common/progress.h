@@ -26,6 +26,8 @@ public:
     /// Puts a button beside the bar. `onAbort` runs within `processEvents` and must not destroy this object.
     void addAbortButton(const char* toolTip, const std::function<void()>& onAbort);
 
+    void setMaximumHeight(int pixels);
+
     bool isShown() const;
     void setValue(uint64_t done);
 

@@ -10,8 +10,9 @@ public:
     /// What happens to the message that reaches the limit.
     enum Rule { NoticeReplacesLast, NoticeFollowsLast };
 
-    explicit WarningLimit(Rule rule, const char* notice = "Further warnings will be suppressed\n")
-        : m_rule(rule), m_notice(notice)
+    explicit WarningLimit(Rule rule, const char* notice = "Further warnings will be suppressed\n",
+                          db::Severity severity = db::Severity::Warning)
+        : m_rule(rule), m_notice(notice), m_severity(severity)
     {}
 
     /// Calls `report` unless the message has been silenced.
@@ -24,12 +25,13 @@ public:
         if (!isLast || m_rule == NoticeFollowsLast)
             report();
         if (isLast)
-            db::warnNoPrompt("%s", m_notice);
+            db::report(m_severity, m_notice);
     }
 
 private:
     Rule m_rule;
     const char* m_notice;
+    db::Severity m_severity;
     int m_count = 0;
 };
 

@@ -169,8 +169,9 @@ void io_DefIn::parseUnits(double units)
     library().defUnits = defUnits;
     m_UnitsScale = double(lefUnits) / defUnits;
     if (lefUnits != defUnits) {
-        db::warnNoPrompt("DEF UNITS of %d do not match LEF units of %d\nA scale factor of %f will be applied\n",
-                         defUnits, lefUnits, m_UnitsScale);
+        db::warnNoPrompt(
+            "DEF UNITS of %d do not match LEF units of %d\nA scale factor of %f will be applied\n", defUnits,
+            lefUnits, m_UnitsScale);
     }
 }
 
@@ -191,7 +192,7 @@ void io_DefIn::parseSectionStart(defiSection section, int count)
     if (m_section->traits.records)
         db::infoNoPrompt("Reading %d %s\n", count, defiSectionStr(section));
     if (const char* format = m_section->traits.progressFormat) {
-        m_section->progress.emplace(std::max(count, 0), format);
+        m_section->progress.emplace(std::max(count, 0), format).setMaximumHeight(20);
         serveWindow();
     }
 }

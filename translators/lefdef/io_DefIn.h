@@ -5,8 +5,8 @@
 
 #include <QStringList>
 
-/// Reads a DEF file into one cell view of a library, the design. The LEF files that go with it are read first.
-/// The unit scale is the process's, so only one DEF file can be read at a time.
+/// Reads a DEF file into one cell view of a library, the design. The LEF files that go with it are read
+/// first. The unit scale is the process's, so only one DEF file can be read at a time.
 class LAYOUTIO_API io_DefIn : public io_LefDefBase, private LefDefParser::defrCallbacks {
 public:
     /// The design is the view `viewName` of the cell that the file names.
@@ -21,11 +21,11 @@ public:
     ///
     /// `ecoPlaceMode` moves the components and pins of a design that exists. `importSpecial` and
     /// `importRegular` bring in the wiring. With `genLabels` each rectangle of a pin gets a label `labelSize`
-    /// microns high, with `metLayers` on its layer's "text" purpose; with `additionalPurpose` it is repeated on
-    /// `purpose`.
+    /// microns high, with `metLayers` on its layer's "text" purpose; with `additionalPurpose` it is repeated
+    /// on `purpose`.
     void parse(bool gzip, bool reportMissingPins, bool ecoPlaceMode, bool importSpecial, bool importRegular,
-               bool reportUnplacedComps, const char* viewList, bool genLabels, double labelSize, bool metLayers,
-               bool additionalPurpose, const char* purpose);
+               bool reportUnplacedComps, const char* viewList, bool genLabels, double labelSize,
+               bool metLayers, bool additionalPurpose, const char* purpose);
 
     /// Lines up the design's unplaced instances to the right of it. `parse` does so in ECO mode.
     void processComps();
@@ -70,8 +70,14 @@ private:
     };
     struct Section;
 
-    static cdb::Point toDbu(LefDefParser::defiPoint point) { return {unitsToDBU(point.x), unitsToDBU(point.y)}; }
-    static cdb::Rect toDbu(LefDefParser::defiPoint a, LefDefParser::defiPoint b) { return {toDbu(a), toDbu(b)}; }
+    static cdb::Point toDbu(LefDefParser::defiPoint point)
+    {
+        return {unitsToDBU(point.x), unitsToDBU(point.y)};
+    }
+    static cdb::Rect toDbu(LefDefParser::defiPoint a, LefDefParser::defiPoint b)
+    {
+        return {toDbu(a), toDbu(b)};
+    }
 
     /// Throws before the DESIGN statement.
     cdb::cellView& design() const;

@@ -1,6 +1,7 @@
 #include "translators/lefdef/io_DefInComp.h"
 
 #include "translators/common/binding.h"
+#include "translators/common/parking.h"
 #include "translators/lefdef/placement.h"
 #include "translators/lefdef/words.h"
 
@@ -105,7 +106,8 @@ io_DefInComp::Master io_DefInComp::describe(cdb::cellView& view) const
 
 cdb::Point io_DefInComp::originOf(const Master& master, const defiPlacement& placement)
 {
-    const cdb::Rect oriented = cdb::transform(io::orientOf(placement.orient), {}).transformRect(master.outline);
+    const cdb::Rect oriented =
+        cdb::transform(io::orientOf(placement.orient), {}).transformRect(master.outline);
     return io_DefIn::toDbu(placement.point)
         .shifted(int64_t(master.foreign.x) - oriented.left, int64_t(master.foreign.y) - oriented.bottom);
 }
@@ -114,23 +116,6 @@ void io_DefIn::processComps()
 {
     if (!m_design)
         return db::errorNoPrompt("ECO mode needs an existing design!\n");
-    const cdb::Rect die = m_design->getBoundary();
-    if (die.isNull())
-        return;
-
-    const int64_t rowStart = die.right + die.width() / 10;
-    int64_t x = rowStart;
-    int64_t y = die.bottom;
-    for (cdb::inst* instance : m_design->insts()) {
-        const cdb::cellView* master = instance->getMaster();
-        if (!master || instance->placementStatus() != cdb::PlacementStatus::Unplaced)
-            continue;
-        instance->origin({dbClamp(x), dbClamp(y)});
-        x += master->bBox().width();
-        if (x >= rowStart + die.width()) {
-            x = rowStart;
-            y += master->bBox().height();
-        }
-    }
+    io::parkUnplaced(*m_design);
     m_design->update();
 }

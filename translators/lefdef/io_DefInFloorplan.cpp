@@ -138,7 +138,8 @@ void io_DefIn::parseNonDef(const defiNonDefault& record)
     cdb::nonDefRule& rule = *library().createNonDefRule(record.name);
     rule.isFromDesign = true;
     for (const defiNonDefault::Layer& layer : record.layers) {
-        rule.layers.push_back({layerOf(layer.name, "net"), unitsToDBU(layer.width), unitsToDBU(layer.diagWidth),
-                               unitsToDBU(layer.spacing), unitsToDBU(layer.wireExtension)});
+        rule.layers.push_back({layerOf(layer.name, "net"), unitsToDBU(layer.width),
+                               unitsToDBU(layer.diagWidth), unitsToDBU(layer.spacing),
+                               unitsToDBU(layer.wireExtension)});
     }
 }

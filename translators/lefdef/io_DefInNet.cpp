@@ -63,7 +63,8 @@ cdb::viaInst* io_DefInWiring::createVia(const std::string& name, cdb::Point plac
     if (via)
         via->setNet(m_net);
     else
-        m_missingVias([&] { db::errorNoPrompt("Via %s not found for net %s\n", name.c_str(), m_net->name()); });
+        m_missingVias(
+            [&] { db::errorNoPrompt("Via %s not found for net %s\n", name.c_str(), m_net->name()); });
     return via;
 }
 
@@ -105,7 +106,8 @@ void io_DefInNet::connect(const defiNet::Connection& connection)
     }
     // A terminal that is taken from a special net ceases to be special.
     const size_t before = m_net->getNumInstPins();
-    cdb::instPin* terminal = instance->dbCreateInstPin(m_net, withLefBrackets(connection.pin, m_reader.library()));
+    cdb::instPin* terminal =
+        instance->dbCreateInstPin(m_net, withLefBrackets(connection.pin, m_reader.library()));
     if (m_net->getNumInstPins() > before)
         terminal->setSpecial(false);
 }
@@ -198,8 +200,9 @@ void io_DefInNet::createRect(const defiPathItem& item) const
 void io_DefInNet::createSegment(cdb::Point from, cdb::Point to) const
 {
     const cdb::Stroke stroke =
-        isDiagonal(from, to) ? cdb::Stroke{m_width, cdb::PathStyle::Diagonal, m_width / 2, m_width / 2}
-                             : segmentStroke(from.y == to.y ? db_RouteDir::Horizontal : db_RouteDir::Vertical);
+        isDiagonal(from, to)
+            ? cdb::Stroke{m_width, cdb::PathStyle::Diagonal, m_width / 2, m_width / 2}
+            : segmentStroke(from.y == to.y ? db_RouteDir::Horizontal : db_RouteDir::Vertical);
     cdb::path& wire = createWire(std::array{from, to}, stroke);
     if (m_taperRule)
         wire.dbAddProp("taper", m_taperRule->name());
@@ -208,7 +211,8 @@ void io_DefInNet::createSegment(cdb::Point from, cdb::Point to) const
 cdb::Stroke io_DefInNet::segmentStroke(db_RouteDir direction) const
 {
     const cdb::Layer& layer = m_reader.tech().layerTable(m_layer);
-    const bool isWrongWay = m_width == layer.width && layer.wrongWayWidth != -1 && layer.direction != direction;
+    const bool isWrongWay =
+        m_width == layer.width && layer.wrongWayWidth != -1 && layer.direction != direction;
     const int extension = m_isRuleGoverned ? m_width / 2 : m_extension.value_or(m_width / 2);
     // To a stroke of the style HalfWidth, an extension of 0 means none of its own.
     return {isWrongWay ? layer.wrongWayWidth : m_width,

@@ -33,7 +33,8 @@ void io_DefInPin::parse(const defiPin& record)
         const cdb::transform placement(io::orientOf(port.placement.orient),
                                        io_DefIn::toDbu(port.placement.point));
         for (const defiShape& rect : port.rects)
-            createPort(*pin, rect.layer, placement.transformRect(io_DefIn::toDbu(rect.points[0], rect.points[1])));
+            createPort(*pin, rect.layer,
+                       placement.transformRect(io_DefIn::toDbu(rect.points[0], rect.points[1])));
     }
 }
 

@@ -15,7 +15,8 @@ int hexadecimal(std::string_view text)
     return std::from_chars(text.data(), end, value, 16).ptr == end ? value : 0;
 }
 
-/// Each hexadecimal digit gives four columns, its highest bit first; "R", a count and a digit repeat the digit.
+/// Each hexadecimal digit gives four columns, its highest bit first; "R", a count and a digit repeat the
+/// digit.
 std::vector<bool> decodeRow(std::string_view definition, size_t columns)
 {
     const auto takeDigit = [&definition] {
@@ -39,8 +40,8 @@ std::vector<bool> decodeRow(std::string_view definition, size_t columns)
     return row;
 }
 
-/// Where the cuts are, row by row from the bottom. A pattern is pairs of a count of rows and their definition,
-/// all between underscores; the rows that it does not reach have no cuts.
+/// Where the cuts are, row by row from the bottom. A pattern is pairs of a count of rows and their
+/// definition, all between underscores; the rows that it does not reach have no cuts.
 std::vector<bool> cutGrid(std::string_view pattern, size_t rows, size_t columns)
 {
     const auto takePart = [&pattern] {

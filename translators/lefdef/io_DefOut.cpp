@@ -311,13 +311,14 @@ void io_DefOut::writePin(const cdb::pin& pin, size_t extra, const cdb::shape* po
         << (pin.getUseStr() ? pin.getUseStr() : "SIGNAL");
     if (port) {
         const bool isVia = port->kind() == cdb::ObjKind::ViaInst;
-        const int layer = isVia ? static_cast<const cdb::viaInst*>(port)->getVia()->getFirstLayer() : port->layer();
+        const int layer =
+            isVia ? static_cast<const cdb::viaInst*>(port)->getVia()->getFirstLayer() : port->layer();
         const cdb::Rect box = port->bBox();
         const int64_t x = toDef(box.centre().x);
         const int64_t y = toDef(box.centre().y);
-        out << "\n    + LAYER " << layerName(layer) << " ( " << toDef(box.left) - x << ' ' << toDef(box.bottom) - y
-            << " ) ( " << toDef(box.right) - x << ' ' << toDef(box.top) - y << " ) + FIXED ( " << x << ' ' << y
-            << " ) N";
+        out << "\n    + LAYER " << layerName(layer) << " ( " << toDef(box.left) - x << ' '
+            << toDef(box.bottom) - y << " ) ( " << toDef(box.right) - x << ' ' << toDef(box.top) - y
+            << " ) + FIXED ( " << x << ' ' << y << " ) N";
     }
     out << " ;\n";
 }
@@ -327,8 +328,9 @@ void io_DefOut::writeBlockages()
     std::vector<const cdb::dbObj*> rects;
     for (const cdb::lpp* objects : m_view->getLppList()) {
         if (cppIsEqual(m_view->lib()->tech()->getLayerPurpose(objects->layer()), "boundary")) {
-            std::ranges::copy_if(*objects, std::back_inserter(rects),
-                                 [](const cdb::dbObj* object) { return object->kind() == cdb::ObjKind::Rectangle; });
+            std::ranges::copy_if(*objects, std::back_inserter(rects), [](const cdb::dbObj* object) {
+                return object->kind() == cdb::ObjKind::Rectangle;
+            });
         }
     }
     if (rects.empty())

@@ -8,15 +8,16 @@ namespace {
 
 const cdb::path* asWire(const cdb::shape* shape)
 {
-    const bool isWire = shape && (shape->kind() == cdb::ObjKind::HSeg || shape->kind() == cdb::ObjKind::VSeg ||
-                                  shape->kind() == cdb::ObjKind::Path);
+    const bool isWire = shape && (shape->kind() == cdb::ObjKind::HSeg ||
+                                  shape->kind() == cdb::ObjKind::VSeg || shape->kind() == cdb::ObjKind::Path);
     const auto* wire = isWire ? static_cast<const cdb::path*>(shape) : nullptr;
     return wire && !wire->points().empty() ? wire : nullptr;
 }
 
 const cdb::viaInst* asVia(const cdb::shape* shape)
 {
-    return shape && shape->kind() == cdb::ObjKind::ViaInst ? static_cast<const cdb::viaInst*>(shape) : nullptr;
+    return shape && shape->kind() == cdb::ObjKind::ViaInst ? static_cast<const cdb::viaInst*>(shape)
+                                                           : nullptr;
 }
 
 bool isRegularWiring(const cdb::shape& shape, const cdb::techFile& tech)
@@ -32,7 +33,8 @@ bool isRegular(const cdb::net& net, const cdb::techFile& tech)
 {
     const auto isPlain = [](const auto* object) { return !object->isSpecial(); };
     return std::ranges::any_of(net.pins(), isPlain) || std::ranges::any_of(net.instPins(), isPlain) ||
-           std::ranges::any_of(net.shapes(), [&](const cdb::shape* shape) { return isRegularWiring(*shape, tech); });
+           std::ranges::any_of(net.shapes(),
+                               [&](const cdb::shape* shape) { return isRegularWiring(*shape, tech); });
 }
 
 /// The layer that a statement of nothing but this via names. Any will do for a via without shapes.
@@ -88,14 +90,15 @@ private:
     void writeWire(const cdb::path& wire)
     {
         const cdb::PointSpan points = wire.points();
-        m_out << (std::exchange(m_isFirst, false) ? "  + ROUTED " : "  NEW ") << m_writer.layerName(wire.layer())
-              << ' ' << m_writer.toDef(wire.width());
+        m_out << (std::exchange(m_isFirst, false) ? "  + ROUTED " : "  NEW ")
+              << m_writer.layerName(wire.layer()) << ' ' << m_writer.toDef(wire.width());
         writeShapeType(wire, " + SHAPE ");
         m_writer.writePoint(points[0]);
         m_out << ' ';
         for (size_t i = 1; i < points.size(); ++i)
             m_writer.writeNextPoint(points[i - 1], points[i]);
-        const bool isSegment = points.size() == 2 && (points[0].x == points[1].x || points[0].y == points[1].y);
+        const bool isSegment =
+            points.size() == 2 && (points[0].x == points[1].x || points[0].y == points[1].y);
         m_out << (isSegment ? " \n" : "\n");
     }
 
@@ -223,9 +226,7 @@ private:
         if (!continues)
             beginStatement(layer, start, taper);
         m_pen.isPending = !isSegment;
-        if (!continues || !isSegment)
-            countPoint();
-        else if (m_pen.columns > maxColumns)
+        if (!continues || !isSegment || m_pen.columns > maxColumns)
             countPoint();
         if (isReversed)
             return lineTo(points[0]);
@@ -257,7 +258,8 @@ private:
                    other->getVia()->getLastLayer() == definition.getFirstLayer() &&
                    other->getVia()->getFirstLayer() < definition.getFirstLayer();
         }
-        return !m_pen.hasBegun && asWire(next) && defLayer(next->layer()) == defLayer(definition.getFirstLayer());
+        return !m_pen.hasBegun && asWire(next) &&
+               defLayer(next->layer()) == defLayer(definition.getFirstLayer());
     }
 
     void writeRect(const cdb::shape& rect)

@@ -68,7 +68,8 @@ std::string io_LefOut::microns(int64_t distance) const
 {
     char digits[32];
     const double value = double(distance) / m_library->lefUnits();
-    std::string text(digits, std::to_chars(digits, std::end(digits), value, std::chars_format::fixed, maxDecimals).ptr);
+    std::string text(
+        digits, std::to_chars(digits, std::end(digits), value, std::chars_format::fixed, maxDecimals).ptr);
     text.resize(std::max(text.find_last_not_of('0'), text.find('.') + 3) + 1);
     return text;
 }
@@ -138,7 +139,8 @@ void io_LefOut::writeLayer(int number)
         out << "    WIDTH " << microns(layer.width) << " ;\n";
         out << "    SPACING " << microns(layer.spacing) << " ;\n";
         out << "    PITCH " << microns(layer.pitch) << " ;\n";
-        out << "    DIRECTION " << (layer.direction == db_RouteDir::Vertical ? "VERTICAL" : "HORIZONTAL") << " ;\n";
+        out << "    DIRECTION " << (layer.direction == db_RouteDir::Vertical ? "VERTICAL" : "HORIZONTAL")
+            << " ;\n";
         out.printf("    RESISTANCE RPERSQ %.3g ;\n", layer.resistance);
         out.printf("    CAPACITANCE CPERSQDIST %.3g ;\n", layer.areaCap);
         out.printf("    EDGECAPACITANCE %.3g ;\n", layer.edgeCap);
@@ -209,9 +211,10 @@ void io_LefOut::writeMacro(cdb::cellView* view, const char* powerNets, const cha
     cppStreamWriter& out = *m_out;
     out << "MACRO " << view->cellName() << '\n';
     writeClass(*view);
-    out << "    FOREIGN " << view->cellName() << ' ' << microns(outline.left) << ' ' << microns(outline.bottom)
+    out << "    FOREIGN " << view->cellName() << ' ' << microns(outline.left) << ' '
+        << microns(outline.bottom) << " ;\n";
+    out << "    ORIGIN " << microns(-int64_t(outline.left)) << ' ' << microns(-int64_t(outline.bottom))
         << " ;\n";
-    out << "    ORIGIN " << microns(-int64_t(outline.left)) << ' ' << microns(-int64_t(outline.bottom)) << " ;\n";
     writeSize(outline);
     writeStringProp("SYMMETRY", *view, "symmetry");
     writeStringProp("SITE", *view, "site");
@@ -219,7 +222,9 @@ void io_LefOut::writeMacro(cdb::cellView* view, const char* powerNets, const cha
     const io::NameList power(powerNets);
     const io::NameList ground(groundNets);
     for (const cdb::pin* pin : view->pins())
-        writePin(*pin, power.contains(pin->name()) ? "POWER" : ground.contains(pin->name()) ? "GROUND" : pin->getUseStr());
+        writePin(*pin, power.contains(pin->name())    ? "POWER"
+                       : ground.contains(pin->name()) ? "GROUND"
+                                                      : pin->getUseStr());
     writeObstructions(*view);
     out << "END " << view->cellName() << "\n\n";
 }
@@ -249,7 +254,8 @@ void io_LefOut::writeObstructions(const cdb::cellView& view)
     *m_out << "    OBS\n";
     for (const cdb::lpp* objects : view.getLppList()) {
         const int layer = objects->layer();
-        if (tech.getLayerType(layer) == lyrType::Boundary || cppIsEqual(tech.getLayerPurpose(layer), "boundary"))
+        if (tech.getLayerType(layer) == lyrType::Boundary ||
+            cppIsEqual(tech.getLayerPurpose(layer), "boundary"))
             writeShapes(writableShapes(view.shapes(layer)), false);
     }
     *m_out << "    END\n";
@@ -287,6 +293,6 @@ void io_LefOut::writePoints(const char* keyword, cdb::PointSpan points, bool inP
 
 void io_LefOut::writeRect(const char* indent, const cdb::Rect& box)
 {
-    *m_out << indent << "    RECT " << microns(box.left) << ' ' << microns(box.bottom) << ' ' << microns(box.right)
-           << ' ' << microns(box.top) << " ;\n";
+    *m_out << indent << "    RECT " << microns(box.left) << ' ' << microns(box.bottom) << ' '
+           << microns(box.right) << ' ' << microns(box.top) << " ;\n";
 }
