@@ -1,6 +1,7 @@
 // A cell view's identity, its objects on layers, and their boxes.
 #include "libcdb/cellView.h"
 
+#include "libcdb/keyhole.h"
 #include "libcdb/library.h"
 
 namespace cdb {
@@ -180,6 +181,16 @@ inst* cellView::dbCreateArray(const MasterName& master, Point origin, orient_t o
     grid.rows = std::max<uint16_t>(grid.rows, 1);
     grid.columns = std::max<uint16_t>(grid.columns, 1);
     return createInst(ObjKind::Array, master, origin, orient, magnification, grid, name);
+}
+
+polygon* cellView::dbCreateHole(std::span<const PointSpan> holes, polygon& shape)
+{
+    polygon* cut = dbCreatePolygon(keyholeOutline(shape.points(), holes), shape.layer());
+    cut->m_props = std::move(shape.m_props);
+    cut->setNet(shape.getNet());
+    shape.setNet(nullptr);
+    dbDeleteObj(&shape);
+    return cut;
 }
 
 void cellView::setBox(rectangle& shape, const Rect& box)

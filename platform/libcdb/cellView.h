@@ -90,6 +90,10 @@ public:
     viaInst* dbCreateViaInst(std::string_view viaName, Point origin, orient_t orient);
     mpp* dbCreateMPP(std::string_view ruleName, PointSpan points);
 
+    /// Replaces `shape`, a polygon of this view, by a keyhole polygon with the same properties and net from
+    /// which `holes` are cut. They are taken together because each call copies the outline.
+    polygon* dbCreateHole(std::span<const PointSpan> holes, polygon& shape);
+
     /// Changes a shape of this view.
     void setBox(rectangle& shape, const Rect& box);
     void setOrient(viaInst& shape, orient_t orient);

@@ -210,6 +210,12 @@ public:
     {
         return box.isNull() ? box : Rect(transformPoint(box.lowerLeft()), transformPoint(box.upperRight()));
     }
+    /// Whether `point` lands within the coordinate range.
+    bool keepsInRange(Point point) const
+    {
+        const auto [x, y] = map(point.x, point.y);
+        return dbFits(x) && dbFits(y);
+    }
     /// Works in place. A mirroring placement turns the winding round.
     void transformPointList(std::span<Point> points) const;
 

@@ -1,34 +1,13 @@
 #include "libcdb/lpp.h"
 
 #include "libcdb/layer.h"
-
-#include <boost/geometry/algorithms/disjoint.hpp>
-#include <boost/geometry/algorithms/equals.hpp>
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/point.hpp>
-#include <boost/geometry/index/rtree.hpp>
-#include <boost/geometry/strategies/strategies.hpp>
+#include "libcdb/rtree.h"
 
 #include <atomic>
 #include <cmath>
 
 namespace cdb {
 namespace {
-
-namespace bg = boost::geometry;
-
-// The tree adds and subtracts coordinates in their own type, which 32-bit integers would not survive. Floats
-// are as small; rounding keeps their order, so a query misses nothing and only needs an exact test
-// afterwards.
-using TreeBox = bg::model::box<bg::model::point<float, 2, bg::cs::cartesian>>;
-/// An object's box and its position in the layer.
-using TreeEntry = std::pair<TreeBox, uint32_t>;
-using RTree = bg::index::rtree<TreeEntry, bg::index::quadratic<32>>;
-
-TreeBox treeBox(const Rect& box)
-{
-    return {{float(box.left), float(box.bottom)}, {float(box.right), float(box.top)}};
-}
 
 std::atomic<uint64_t> masterChanges = 0;
 

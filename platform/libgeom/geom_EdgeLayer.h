@@ -2,7 +2,8 @@
 
 #include "libcdb/geometry.h"
 
-/// A set of polygons, the input of an operation. They may have any angles, either winding, and keyholes.
+/// A set of polygons, the input of an operation. They may have any angles, either winding, and keyholes. A
+/// polygon covers every point that its outline winds round, in either direction.
 class geom_EdgeLayer {
 public:
     /// Begins a polygon; `AddPoint` gives its vertices in order.
@@ -22,6 +23,12 @@ public:
         const size_t end = index + 1 < size() ? m_starts[index + 1] : m_points.size();
         return cdb::PointSpan(m_points).subspan(m_starts[index], end - m_starts[index]);
     }
+
+    bool empty() const { return m_starts.empty(); }
+
+    /// Set on the results of operations. The outlines are then not polygons each by itself: those that run
+    /// counter-clockwise add area and those that run clockwise take it away.
+    bool isOriented = false;
 
 private:
     std::vector<cdb::Point> m_points;
