@@ -28,6 +28,8 @@ public:
 
     /// Set by a step that has failed without reporting an error.
     bool failed = false;
+    /// Set by a step that has succeeded whatever errors it reported.
+    bool errorsAreHarmless = false;
 
 private:
     cdb::cellView& topCellView(const std::string& viewName);

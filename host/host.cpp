@@ -131,7 +131,7 @@ private:
 bool runStep(Step& step, Context& context, Console& console)
 {
     const size_t errorsBefore = console.errorCount();
-    context.failed = false;
+    context.failed = context.errorsAreHarmless = false;
     db::resetElapsed();
     try {
         step.run(context);
@@ -140,10 +140,12 @@ bool runStep(Step& step, Context& context, Console& console)
     } catch (const std::exception& exception) {
         db::error("System exception: %s", exception.what());
     }
-    if (!context.out.flush())
+    if (!context.out.flush()) {
         db::error("Can't write to standard output");
+        context.failed = true;
+    }
     console.endLine();
-    return !context.failed && console.errorCount() == errorsBefore;
+    return !context.failed && (context.errorsAreHarmless || console.errorCount() == errorsBefore);
 }
 
 ExitStatus runSteps(const std::vector<std::unique_ptr<Step>>& steps, const Options& options,

@@ -7,6 +7,7 @@ StepTable allSteps()
     StepTable table;
     addLibrarySteps(table);
     addLefDefSteps(table);
+    addVerifySteps(table);
     return table;
 }
 

@@ -43,5 +43,6 @@ StepTable allSteps();
 // One function, in one file, for each family of translators.
 void addLibrarySteps(StepTable& table);
 void addLefDefSteps(StepTable& table);
+void addVerifySteps(StepTable& table);
 
 } // namespace host

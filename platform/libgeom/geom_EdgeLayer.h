@@ -24,6 +24,7 @@ public:
         return cdb::PointSpan(m_points).subspan(m_starts[index], end - m_starts[index]);
     }
 
+    size_t numPoints() const { return m_points.size(); }
     bool empty() const { return m_starts.empty(); }
 
     /// Set on the results of operations. The outlines are then not polygons each by itself: those that run

@@ -1,0 +1,110 @@
+#include "tests/support/support.h"
+#include "translators/verify/io_CalibreIn.h"
+#include "translators/verify/io_HercIn.h"
+
+namespace {
+
+using test::Strings;
+using testing::HasSubstr;
+
+class Report : public test::DbTest {
+protected:
+    struct Case {
+        const char* text;
+        Strings markers;
+        Strings errors = {};
+    };
+
+    /// Each marker as its kind, its points and its reason.
+    static Strings markers(const char* cell = "top")
+    {
+        Strings found;
+        for (const cdb::shape* marker : view(cell).shapes(cdb::Layer::Markers)) {
+            const bool isPath = marker->kind() == cdb::ObjKind::Path;
+            std::string& text = found.emplace_back(isPath ? "path" : "polygon");
+            for (const cdb::Point point : isPath ? static_cast<const cdb::path*>(marker)->points()
+                                                 : static_cast<const cdb::polygon*>(marker)->points())
+                text += cppFormat(" %d,%d", point.x, point.y);
+            text += cppFormat(": %s", marker->dbGetStringProp("drcWhy"));
+        }
+        return found;
+    }
+
+    template <class Reader>
+    void expectAll(std::initializer_list<Case> cases)
+    {
+        for (const Case& c : cases) {
+            view("top").clear();
+            errors.clear();
+            Reader(writeFile("report", c.text).c_str(), "work", "top", "layout").parse();
+            EXPECT_EQ(markers(), c.markers) << c.text;
+            EXPECT_EQ(errors, c.errors) << c.text;
+        }
+    }
+};
+
+TEST_F(Report, CalibreResults)
+{
+    expectAll<io_CalibreIn>({
+        {"top 1000\nM1.W\n2 2 2 Jan 1\nrule A\nmin width\np 1 3\n0 0\n9 0\n0 9\ne 2 2\n0 0 10 0\n1 2 3 4\n",
+         {"polygon 0,0 9,0 0,9: rule A\nmin width\n", "path 0,0 10,0 10,0 0,0: rule A\nmin width\n",
+          "path 1,2 3,2 3,4 1,4: rule A\nmin width\n"}},
+        // A placement persists, and so does the text for a check without a count line.
+        {"top 1000\r\nA\r\n1 1 0\r\np 1 1\r\nCN sub c 0 1 -1 0 16777217 200\r\n10 5\r\nB\r\ne 1 0\r\nE 2 "
+         "1\r\n1 0",
+         {"polygon 16777212,210: A", "polygon 16777217,201: A"}},
+        {"top\nA\n1 1 0\np 1 3 \n 1 2\n3\n4 x\ne 2 1\n1 2 3\n",
+         {"polygon 1,2 4,0: A"},
+         {"Expecting 2 coordinates for line 3\n", "Expecting 4 coordinates for line 1 2 3\n"}},
+        {"top 1000\nA\n1 1 0\np 1 99999999999999999999\n1 2\n",
+         {"polygon 1,2: A"},
+         {"Expecting 2 coordinates for line \n"}},
+        {"top 1000\nA\n1 1 0\ne 1 2000000000\n", {}, {"Expecting 4 coordinates for line \n"}},
+        {"top 1000\nA\n1 1 2000000000\ntext\n", {}},
+        {"other 1000\nA\n1 1 0\np 1 1\n1 2\n", {"polygon 1,2: A"}},
+        {"top 100\nA\n1 1 0\np 1 1\n1 2\n", {"polygon 1,2: A"}},
+        {"other 100\nA\n1 1 0\np 1 1\n1 2\n", {}},
+        {"", {}, {"Calibre cell name not found! Aborting.\n"}},
+    });
+}
+
+TEST_F(Report, ErrorTables)
+{
+    lib().setDbuPerUU(100);
+    expectAll<io_HercIn>({
+        {"Library name: comment\n#####--- ERR_WIDTH comment\n\tCOMMENT = \"too thin\"\n"
+         "Structure     ( lower left x, y )\nskipped (9, 9) (9, 9)\nTOP (1.5, 2.0) (3.0, 4.5)\n  (0, 0) (1, "
+         "1)\n"
+         "  \nTOP (7, 7) (8, 8)\n  a comment\n  structure     x\n---\n  SUB (1, x) (2, 2)",
+         {"polygon 150,200 300,200 300,450 150,450: too thin", "polygon 0,0 100,0 100,100 0,100: too thin",
+          "polygon 100,0 200,0 200,200 100,200:   a comment"}},
+        {"Structure     \n---\nTOP (1, 2) (3\nTOP 0 0 1 1e30\n",
+         {"polygon 0,0 100,0 100,2147483647 0,2147483647: "},
+         {"Expecting 4 coordinates for line TOP (1, 2) (3\n",
+          "Coordinates out of range for line TOP 0 0 1 1e30\n"}},
+    });
+}
+
+TEST_F(Report, WhatCannotBeOpenedIsReported)
+{
+    const std::string file = writeFile("report", "other 100\n");
+    EXPECT_THROW(io_HercIn(file.c_str(), "none", "top", "layout"), std::runtime_error);
+    EXPECT_THROW(io_CalibreIn(file.c_str(), lib().libName(), "", "layout"), std::runtime_error);
+    EXPECT_THAT(test::runSteps({"read-herc", tempPath("none"), "--cell", "top"}).err,
+                HasSubstr("Can't open file "));
+    EXPECT_THAT(test::runSteps({"read-herc", file, "--cell", "top"}), test::Succeeds());
+    EXPECT_THAT(test::runSteps({"read-calibre", file}), test::ExitsWith(1));
+}
+
+TEST_F(Report, CalibreSamples)
+{
+    REQUIRE_SAMPLES();
+    lib().setDbuPerUU(100);
+    for (const auto& [cell, count] : {std::pair("caravan_core", 58U), {"spare_logic_block", 0U}}) {
+        const std::string file = test::sample(cppFormat("calibre/%s.drc.rdb", cell));
+        EXPECT_THAT(test::runSteps({"read-calibre", file, "--cell", cell}), test::Succeeds());
+        EXPECT_EQ(markers(cell).size(), count);
+    }
+}
+
+} // namespace
