@@ -6,6 +6,7 @@ StepTable allSteps()
 {
     StepTable table;
     addLibrarySteps(table);
+    addGdsSteps(table);
     addLefDefSteps(table);
     addVerifySteps(table);
     return table;

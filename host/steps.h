@@ -42,6 +42,7 @@ StepTable allSteps();
 
 // One function, in one file, for each family of translators.
 void addLibrarySteps(StepTable& table);
+void addGdsSteps(StepTable& table);
 void addLefDefSteps(StepTable& table);
 void addVerifySteps(StepTable& table);
 

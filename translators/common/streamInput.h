@@ -1,0 +1,63 @@
+// What the GDSII and OASIS readers do alike.
+#pragma once
+
+#include "libcdb/library.h"
+#include "translators/common/cellMap.h"
+#include "translators/common/streamOptions.h"
+
+namespace io {
+
+/// Decides which cell view each name of a file stands for, in definitions and in references.
+class CellResolver {
+public:
+    /// Where a definition's contents go.
+    struct Opened {
+        /// Null when the view could not be opened, which has been reported.
+        cdb::cellView* view = nullptr;
+        bool existed = false;
+        /// The view exists and must stay as it is.
+        bool isIgnored = false;
+    };
+
+    /// `format` is the word for the file's format in messages.
+    CellResolver(cdb::library& target, std::string_view viewName, CellMap map, Duplicates duplicates,
+                 const char* format);
+
+    /// Opens the view for the definition of `name`, by the map and the duplicate policy, and dates it.
+    Opened open(const std::string& name, const cdb::Date& created, const cdb::Date& modified);
+
+    /// The master for a reference to `name`; it may point into `name`. `kind` is the word for the reference
+    /// in messages.
+    cdb::MasterName masterOf(const std::string& name, const char* kind) const;
+
+    /// The target library and the others that have received a cell: those to bind.
+    std::span<cdb::library* const> libraries() const { return m_libraries; }
+
+private:
+    cdb::library& target() const { return *m_libraries.front(); }
+    /// Null when the record's library is not open.
+    cdb::library* libraryOf(const CellMapRecord& record) const;
+    cdb::library& receiverOf(const CellMapRecord& record);
+
+    std::vector<cdb::library*> m_libraries;
+    std::string m_viewName;
+    CellMap m_map;
+    Duplicates m_duplicates;
+    const char* m_format;
+};
+
+/// The numbers of the element properties that carry names; -1 for none.
+struct NameAttributes {
+    int net = -1;
+    int device = -1;
+    int instance = -1;
+
+    /// Gives `object` of `view` the net, device name or instance name that a property holds, if it holds one.
+    void apply(cdb::cellView& view, cdb::dbObj& object, int attribute, std::string_view value) const;
+};
+
+/// Creates a path, or the segment or rectangle that `conversion` makes of it. Null when the layer is refused.
+cdb::shape* createPath(cdb::cellView& view, cdb::PointSpan points, int layer, const cdb::Stroke& stroke,
+                       gdsPathConv conversion);
+
+} // namespace io

@@ -1,0 +1,54 @@
+#include "translators/gds/gdsRecordReader.h"
+
+#include "libcpp/cpp_exception.h"
+
+#include <cmath>
+#include <utility>
+
+namespace io::gds {
+
+double RecordReader::readDouble()
+{
+    const auto head = static_cast<int>(readBigEndian<1>());
+    const auto fraction = static_cast<double>(readBigEndian<7>());
+    const double magnitude = std::ldexp(fraction, 4 * ((head & 0x7f) - exponentBias) - 56);
+    return head & 0x80 ? -magnitude : magnitude;
+}
+
+cdb::Date RecordReader::readDate()
+{
+    // Files give the year in full, since 1900, or within its century.
+    const uint16_t year = readShort();
+    cdb::Date date{static_cast<uint8_t>(year >= 1900 ? year % 100 : year)};
+    if (date[0] > 99)
+        date[0] -= 100;
+    for (size_t i = 1; i < date.size(); ++i)
+        date[i] = static_cast<uint8_t>(readShort());
+    return date;
+}
+
+void RecordReader::readString(std::string& text)
+{
+    text.clear();
+    for (const char c : std::exchange(m_data, {})) {
+        if (c >= ' ' && c <= '~')
+            text += m_case == NameCase::Keep ? c : m_case == NameCase::Upper ? cppToUpper(c) : cppToLower(c);
+    }
+}
+
+std::string RecordReader::describe(std::string_view fault) const
+{
+    return "Bad GDS data at byte " + std::to_string(m_position) + ": " + std::string(fault) + "\n";
+}
+
+void RecordReader::report(const std::string& fault) const
+{
+    db::error("%s", describe(fault).c_str());
+}
+
+void RecordReader::fail(const char* fault) const
+{
+    cppThrow(describe(fault));
+}
+
+} // namespace io::gds

@@ -1,0 +1,85 @@
+#include "translators/gds/gdsRecordWriter.h"
+
+#include "libcpp/cpp_exception.h"
+
+#include <cmath>
+
+namespace io::gds {
+namespace {
+
+uint64_t encodeReal(double value)
+{
+    if (value == 0)
+        return 0;
+    const bool isFinite = std::isfinite(value);
+    const double magnitude = isFinite ? std::abs(value) : 1;
+    // The smallest power of 16 that is above the magnitude.
+    const int exponent = (std::ilogb(magnitude) >> 2) + 1;
+    const int biased = exponent + exponentBias;
+    if (!isFinite || biased < 0 || biased > 0x7f)
+        db::errorNoPrompt("gdsWriteReal : overflow\n");
+
+    uint64_t bits = (value < 0 ? 0x80 : 0) | (biased & 0x7f);
+    double fraction = std::ldexp(magnitude, -4 * exponent);
+    for (int i = 0; i < 7; ++i) {
+        double byte = 0;
+        fraction = std::modf(fraction * 256, &byte);
+        if (fraction < 1e-9)
+            fraction = 0;
+        bits = bits << 8 | static_cast<uint8_t>(byte);
+    }
+    return bits;
+}
+
+} // namespace
+
+void RecordWriter::refuseLength()
+{
+    cppThrow("Assertion failed: len < cppMaxUInt16\n");
+}
+
+void RecordWriter::writeColRow(int columns, int rows)
+{
+    writeHeader(Record::ColRow, DataType::Short, 4);
+    writeBigEndian<2>(columns);
+    writeBigEndian<2>(rows);
+}
+
+void RecordWriter::writeDates(Record type, const cdb::Date& first, const cdb::Date& second)
+{
+    writeHeader(type, DataType::Short, 2 * (first.size() + second.size()));
+    for (const cdb::Date& date : {first, second}) {
+        for (const uint8_t field : date)
+            writeBigEndian<2>(field);
+    }
+}
+
+void RecordWriter::writeReals(Record type, std::initializer_list<double> values)
+{
+    writeHeader(type, DataType::Real, 8 * values.size());
+    for (const double value : values)
+        writeBigEndian<8>(encodeReal(value));
+}
+
+void RecordWriter::writeString(Record type, std::string_view text)
+{
+    const size_t padding = text.size() % 2;
+    writeHeader(type, DataType::String, text.size() + padding);
+    m_stream.write(text);
+    if (padding)
+        m_stream.putc(0);
+}
+
+void RecordWriter::writePoints(cdb::PointSpan points, bool closed)
+{
+    const auto put = [this](cdb::Point point) {
+        writeBigEndian<pointSize>(uint64_t(uint32_t(point.x)) << 32 | uint32_t(point.y));
+    };
+    writeHeader(Record::XY, DataType::Long, pointSize * (points.size() + closed));
+    for (const cdb::Point point : points)
+        put(point);
+    if (closed)
+        put(points.front());
+}
+
+} // namespace io::gds

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "libcdb/db.h"
+#include "libcdb/geometry.h"
+#include "libcpp/cpp_streamwriter.h"
+#include "translators/gds/gdsFormat.h"
+
+#include <initializer_list>
+
+namespace io::gds {
+
+/// Puts records together. Data that does not fit a record throws, so a length never wraps.
+class RecordWriter {
+public:
+    explicit RecordWriter(cppStreamWriter& stream) : m_stream(stream) {}
+
+    /// A record without data.
+    void write(Record type) { writeHeader(type, DataType::None, 0); }
+
+    /// Records of one value. Those of 16 bits take its low bits.
+    void writeBits(Record type, int value) { writeValue<2>(type, DataType::Bits, value); }
+    void writeShort(Record type, int value) { writeValue<2>(type, DataType::Short, value); }
+    void writeLong(Record type, int value) { writeValue<4>(type, DataType::Long, value); }
+
+    void writeColRow(int columns, int rows);
+    void writeDates(Record type, const cdb::Date& first, const cdb::Date& second);
+    void writeReals(Record type, std::initializer_list<double> values);
+    void writeString(Record type, std::string_view text);
+
+    /// An XY record; `closed` repeats the first point at the end.
+    void writePoints(cdb::PointSpan points, bool closed = false);
+    void writePoint(cdb::Point point) { writePoints({&point, 1}); }
+
+private:
+    template <size_t count>
+    void writeBigEndian(uint64_t value)
+    {
+        char bytes[count];
+#pragma GCC unroll 8
+        for (size_t i = 0; i < count; ++i)
+            bytes[i] = static_cast<char>(value >> 8 * (count - 1 - i));
+        m_stream.write({bytes, count});
+    }
+
+    void writeHeader(Record type, DataType dataType, size_t dataSize)
+    {
+        if (dataSize > maxDataSize)
+            refuseLength();
+        writeBigEndian<headerSize>((headerSize + dataSize) << 16 | uint8_t(type) << 8 | uint8_t(dataType));
+    }
+
+    template <size_t count>
+    void writeValue(Record type, DataType dataType, int value)
+    {
+        writeHeader(type, dataType, count);
+        writeBigEndian<count>(value);
+    }
+
+    [[noreturn]] static void refuseLength();
+
+    cppStreamWriter& m_stream;
+};
+
+} // namespace io::gds

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "translators/common/warningLimit.h"
+#include "translators/gds/gdsRecordWriter.h"
+#include "translators/gds/gdsWriteOptions.h"
+
+namespace io::gds {
+
+/// One write of one stream.
+class Writer {
+public:
+    Writer(cdb::library& lib, const WriteOptions& options, cppStreamWriter& stream)
+        : m_lib(lib), m_options(options), m_stream(stream), m_records(stream)
+    {}
+
+    void write();
+
+private:
+    using Pairs = std::span<const cdb::GdsPair>;
+
+    /// What an SREF and an AREF both say.
+    struct Placement {
+        std::string_view structure;
+        orient_t orient;
+        double magnification;
+    };
+
+    // Structures, references and properties: gdsWriter.cpp
+    void writeHeader();
+    void writeEndLib();
+    void writeCellView(cdb::cellView& view, bool isViaCell);
+    void writeInstances();
+    void gdsWriteInst(const cdb::inst& instance);
+    void writeArray(const cdb::inst& array, const Placement& placement);
+    void writeAref(const cdb::inst& array, const Placement& placement, int firstRow, int firstColumn);
+    void gdsWriteViaInst(const cdb::viaInst& via);
+    void writeFlatVia(const cdb::viaInst& via);
+    void beginReference(Record type, const Placement& placement);
+    void writeTransform(orient_t orient, double magnification);
+    void endReference(const cdb::inst& instance);
+    void writeName(int attribute, const char* name, const char* kind);
+    void writeProperty(int attribute, std::string_view value);
+    void writePCellBlock();
+    /// Reports a string that no record can hold.
+    bool fitsRecord(std::string_view text, const char* kind) const;
+
+    // Shapes: gdsWriterShapes.cpp
+    void gdsWriteShapes(const cdb::shape& shape);
+    /// Empty, with a warning, for a layer that has no stream pairs.
+    Pairs pairsOf(int layer);
+    void writeLabel(const cdb::label& label, Pairs pairs);
+    void writePolygon(const cdb::polygon& polygon, Pairs pairs);
+    void writeTrapezoids(const cdb::shape& shape, int layer, cdb::PointSpan outline, Pairs pairs);
+    void writePath(const cdb::path& path, Pairs pairs);
+    void writePathPieces(const cdb::path& path, Pairs pairs, size_t limit);
+    void writeSegment(const cdb::segment& segment, Pairs pairs);
+    void writeLine(const cdb::line& line, Pairs pairs);
+    void writeEllipse(const cdb::ellipse& ellipse, Pairs pairs);
+    void writeArc(const cdb::arc& arc, Pairs pairs);
+    void writeMultiPartPath(const cdb::mpp& path);
+    /// One element for each pair. `named` is the shape whose net and device it carries, or null.
+    void writeBoundaries(const cdb::shape* named, cdb::PointSpan outline, Pairs pairs);
+    void writeBox(const cdb::shape* named, const cdb::Rect& box, Pairs pairs);
+    void writePaths(const cdb::shape& named, cdb::PointSpan points, const cdb::Stroke& stroke, Pairs pairs);
+    void beginShape(Record type, cdb::GdsPair pair);
+    void endShape(const cdb::shape* named);
+    void warnOfSize(const char* kind, size_t count, int layer) const;
+
+    /// That of the view that is being written, which may be another library's.
+    const cdb::techFile& tech() const { return *m_view->lib()->tech(); }
+    const char* layerName(const cdb::shape& shape) const { return tech().getLayerName(shape.layer()); }
+
+    cdb::library& m_lib;
+    const WriteOptions& m_options;
+    cppStreamWriter& m_stream;
+    RecordWriter m_records;
+    cdb::cellView* m_view = nullptr;
+    ViaCells m_viaCells;
+    size_t m_viasWritten = 0;
+    WarningLimit m_unmappedLayers{WarningLimit::NoticeFollowsLast};
+    WarningLimit m_skippedShapes{WarningLimit::NoticeFollowsLast};
+};
+
+} // namespace io::gds

@@ -1,0 +1,304 @@
+// Shapes as BOUNDARY, PATH and TEXT elements.
+#include "translators/gds/gdsWriter.h"
+
+#include "libcpp/cpp_exception.h"
+#include "libgeom/geom_Boolean.h"
+
+namespace io::gds {
+namespace {
+
+using cdb::PathStyle;
+
+/// A boundary repeats its first point.
+constexpr size_t maxOutlinePoints = maxPoints - 1;
+
+/// Older tools refuse shapes with more vertices than these.
+constexpr size_t traditionalPathLimit = 200;
+constexpr size_t traditionalPolygonLimit = 600;
+
+struct gdsTrapReporter final : geom_PartitionReporter {
+    void report(cdb::PointSpan outline, bool isHole) override
+    {
+        if (!isHole && outline.size() >= 4)
+            trapezoids.push_back({outline[0], outline[1], outline[2], outline[3]});
+    }
+
+    std::vector<std::array<cdb::Point, 4>> trapezoids;
+};
+
+/// The stroke with a style that is a path type.
+cdb::Stroke streamStroke(cdb::Stroke stroke)
+{
+    if (stroke.hasExplicitEnds())
+        stroke.style = PathStyle::Explicit;
+    return stroke;
+}
+
+/// The stroke of a piece of a path, which is extended only where the path ends.
+cdb::Stroke pieceStroke(const cdb::Stroke& whole, bool isFirst, bool isLast)
+{
+    // A round end cannot be had at one end only; at the other it lies within the next piece.
+    if (whole.style == PathStyle::Round && (isFirst || isLast))
+        return whole;
+    const auto [beginReach, endReach] = whole.reach();
+    const cdb::Stroke piece{whole.width, PathStyle::Explicit, isFirst ? beginReach : 0,
+                            isLast ? endReach : 0};
+    return piece.beginExt == 0 && piece.endExt == 0 ? cdb::Stroke{whole.width} : piece;
+}
+
+cdb::Point firstOf(cdb::PointSpan points)
+{
+    return points.empty() ? cdb::Point() : points.front();
+}
+
+} // namespace
+
+void Writer::gdsWriteShapes(const cdb::shape& shape)
+{
+    using cdb::ObjKind;
+    if (shape.kind() == ObjKind::ViaInst)
+        return gdsWriteViaInst(static_cast<const cdb::viaInst&>(shape));
+    if (shape.kind() == ObjKind::Mpp)
+        return writeMultiPartPath(static_cast<const cdb::mpp&>(shape));
+    if (shape.layer() > cdb::Layer::FirstSystem && shape.layer() != cdb::Layer::Boundaries)
+        return m_skippedShapes([&] { db::warnNoPrompt("Skipping shape on layer %s\n", layerName(shape)); });
+    const Pairs pairs = pairsOf(shape.layer());
+    if (pairs.empty())
+        return;
+
+    switch (shape.kind()) {
+    case ObjKind::Rectangle:
+        return writeBox(&shape, static_cast<const cdb::rectangle&>(shape).bBox(), pairs);
+    case ObjKind::Polygon:
+        return writePolygon(static_cast<const cdb::polygon&>(shape), pairs);
+    case ObjKind::Path:
+        return writePath(static_cast<const cdb::path&>(shape), pairs);
+    case ObjKind::HSeg:
+    case ObjKind::VSeg:
+        return writeSegment(static_cast<const cdb::segment&>(shape), pairs);
+    case ObjKind::Label:
+        return writeLabel(static_cast<const cdb::label&>(shape), pairs);
+    case ObjKind::Line:
+        return writeLine(static_cast<const cdb::line&>(shape), pairs);
+    case ObjKind::Ellipse:
+        return writeEllipse(static_cast<const cdb::ellipse&>(shape), pairs);
+    case ObjKind::Arc:
+        return writeArc(static_cast<const cdb::arc&>(shape), pairs);
+    default:
+        db::errorNoPrompt("Unsupported object %s encountered!\n", shape.typeName());
+    }
+}
+
+Writer::Pairs Writer::pairsOf(int layer)
+{
+    const Pairs pairs = tech().getLayerGDSPair(layer);
+    if (pairs.empty()) {
+        m_unmappedLayers([&] {
+            db::warnNoPrompt("No GDS mapping for layer %s %s\n", tech().getLayerName(layer),
+                             tech().getLayerPurpose(layer));
+        });
+    }
+    return pairs;
+}
+
+void Writer::warnOfSize(const char* kind, size_t count, int layer) const
+{
+    if (count > traditionalPathLimit)
+        db::warnNoPrompt("%s with %zu vertices written on layer %s.\n", kind, count,
+                         tech().getLayerName(layer));
+}
+
+void Writer::writeLabel(const cdb::label& label, Pairs pairs)
+{
+    if (label.orient() > MYR90)
+        cppThrow("Index out of range: label orientation\n");
+    if (!fitsRecord(label.theLabel(), "Label"))
+        return;
+    for (const cdb::GdsPair pair : pairs) {
+        beginShape(Record::Text, pair);
+        m_records.writeBits(Record::Presentation,
+                            horizontalAlign(label.align()) | verticalAlign(label.align()) << 2);
+        writeTransform(label.orient(), label.height());
+        m_records.writePoint(label.origin());
+        m_records.writeString(Record::String, label.theLabel());
+        m_records.write(Record::EndEl);
+    }
+}
+
+// Areas
+
+void Writer::writePolygon(const cdb::polygon& polygon, Pairs pairs)
+{
+    const size_t count = polygon.points().size();
+    if (count > std::min(m_options.maxVertices, maxOutlinePoints))
+        return writeTrapezoids(polygon, polygon.layer(), polygon.points(), pairs);
+    if (count < 3)
+        return db::warnNoPrompt("Polygon with %zu vertices skipped on layer %s.\n", count,
+                                layerName(polygon));
+    if (count > traditionalPolygonLimit)
+        db::warnNoPrompt("Polygon with %zu vertices written on layer %s!\n", count, layerName(polygon));
+    writeBoundaries(&polygon, polygon.points(), pairs);
+}
+
+void Writer::writeTrapezoids(const cdb::shape& shape, int layer, cdb::PointSpan outline, Pairs pairs)
+{
+    db::warnNoPrompt("Splitting polygon with %zu vertices on layer %s\n", outline.size(),
+                     tech().getLayerName(layer));
+    std::vector<cdb::Point> points(outline.begin(), outline.end());
+    cdb::compressPoints(points, true);
+    geom_EdgeLayer area;
+    area.AddPolygon(points);
+    gdsTrapReporter reporter;
+    geom_Boolean::Traplize(area, reporter);
+    for (const cdb::GdsPair& pair : pairs) {
+        for (const auto& trapezoid : reporter.trapezoids)
+            writeBoundaries(&shape, trapezoid, {&pair, 1});
+    }
+}
+
+void Writer::writeEllipse(const cdb::ellipse& ellipse, Pairs pairs)
+{
+    if (ellipse.xRadius() == 0 || ellipse.yRadius() == 0)
+        return db::warnNoPrompt("Ellipse or Circle with zero radius skipped on layer %s.\n",
+                                layerName(ellipse));
+    if (ellipse.numPoints() > maxOutlinePoints) {
+        return db::errorNoPrompt(
+            "Polygon with %u vertices skipped on layer %s! GDS2 Limit is 8192 vertices!\n",
+            ellipse.numPoints(), layerName(ellipse));
+    }
+    warnOfSize("Ellipse", ellipse.numPoints(), ellipse.layer());
+    writeBoundaries(&ellipse, ellipsePoints(ellipse, m_options.snapGrid), pairs);
+}
+
+void Writer::writeMultiPartPath(const cdb::mpp& path)
+{
+    for (const cdb::mpp::Part& part : path.createPolygons(tech().mfgGridDbu())) {
+        const Pairs pairs = pairsOf(part.layer);
+        if (part.outline.empty() || !m_options.layers.passes(tech(), part.layer))
+            continue;
+        if (part.outline.size() > maxOutlinePoints)
+            writeTrapezoids(path, part.layer, part.outline, pairs);
+        else
+            writeBoundaries(&path, part.outline, pairs);
+    }
+}
+
+// Wires and lines
+
+void Writer::writePath(const cdb::path& path, Pairs pairs)
+{
+    const cdb::PointSpan points = path.points();
+    const size_t limit = std::min(m_options.maxVertices, maxPoints);
+    if (points.size() > limit)
+        return writePathPieces(path, pairs, limit);
+    if (points.size() < 2) {
+        return db::errorNoPrompt("Zero length path skipped at (%d %d) on layer %s.\n", firstOf(points).x,
+                                 firstOf(points).y, layerName(path));
+    }
+    warnOfSize("Path", points.size(), path.layer());
+    writePaths(path, points, streamStroke(path.stroke()), pairs);
+}
+
+void Writer::writePathPieces(const cdb::path& path, Pairs pairs, size_t limit)
+{
+    db::warnNoPrompt("Splitting path with %zu vertices on layer %s\n", path.points().size(), layerName(path));
+    std::vector<cdb::Point> points(path.points().begin(), path.points().end());
+    cdb::compressPoints(points, false);
+    if (points.size() == 1)
+        points.push_back(points.front());
+
+    // Two pieces share a whole stretch, so that each corner lies inside one of them.
+    for (size_t first = 0;; first += limit - 2) {
+        const size_t count = std::min(limit, points.size() - first);
+        const bool isLast = first + count == points.size();
+        writePaths(path, {&points[first], count}, pieceStroke(path.stroke(), first == 0, isLast), pairs);
+        if (isLast)
+            return;
+    }
+}
+
+void Writer::writeSegment(const cdb::segment& segment, Pairs pairs)
+{
+    cdb::Stroke stroke = streamStroke(segment.stroke());
+    std::tie(stroke.beginExt, stroke.endExt) = stroke.reach();
+    const PathStyle style = segment.stroke().style;
+    if (m_options.segmentsAsPaths)
+        writePaths(segment, segment.points(), stroke, pairs);
+    else if (style == PathStyle::Round || style == PathStyle::Diagonal)
+        writeBoundaries(&segment, segment.createPolygon(), pairs);
+    else
+        writeBox(&segment, segment.bBox(), pairs);
+}
+
+void Writer::writeLine(const cdb::line& line, Pairs pairs)
+{
+    const cdb::PointSpan points = line.points();
+    if (points.size() < 2) {
+        return db::errorNoPrompt("Zero length line skipped at (%d %d) on layer %s.\n", firstOf(points).x,
+                                 firstOf(points).y, layerName(line));
+    }
+    if (points.size() > maxPoints) {
+        return db::errorNoPrompt("Path with %zu vertices skipped on layer %s! GDS2 Limit is 8192 vertices!\n",
+                                 points.size(), layerName(line));
+    }
+    warnOfSize("Line", points.size(), line.layer());
+    writePaths(line, points, {}, pairs);
+}
+
+void Writer::writeArc(const cdb::arc& arc, Pairs pairs)
+{
+    warnOfSize("Path", arc.numPoints(), arc.layer());
+    writePaths(arc, arcPoints(arc, m_options.snapGrid), {}, pairs);
+}
+
+// Elements
+
+void Writer::writeBoundaries(const cdb::shape* named, cdb::PointSpan outline, Pairs pairs)
+{
+    for (const cdb::GdsPair pair : pairs) {
+        beginShape(Record::Boundary, pair);
+        m_records.writePoints(outline, true);
+        endShape(named);
+    }
+}
+
+void Writer::writeBox(const cdb::shape* named, const cdb::Rect& box, Pairs pairs)
+{
+    const cdb::Point corners[] = {
+        box.lowerLeft(), {box.left, box.top}, box.upperRight(), {box.right, box.bottom}};
+    writeBoundaries(named, corners, pairs);
+}
+
+void Writer::writePaths(const cdb::shape& named, cdb::PointSpan points, const cdb::Stroke& stroke,
+                        Pairs pairs)
+{
+    for (const cdb::GdsPair pair : pairs) {
+        beginShape(Record::Path, pair);
+        m_records.writeShort(Record::PathType, int(stroke.style));
+        m_records.writeLong(Record::Width, stroke.width);
+        if (stroke.style == PathStyle::HalfWidth || stroke.style == PathStyle::Explicit) {
+            m_records.writeLong(Record::BgnExtn, stroke.beginExt);
+            m_records.writeLong(Record::EndExtn, stroke.endExt);
+        }
+        m_records.writePoints(points);
+        endShape(&named);
+    }
+}
+
+void Writer::beginShape(Record type, cdb::GdsPair pair)
+{
+    m_records.write(type);
+    m_records.writeShort(Record::Layer, pair.layer);
+    m_records.writeShort(type == Record::Text ? Record::TextType : Record::DataType, pair.datatype);
+}
+
+void Writer::endShape(const cdb::shape* named)
+{
+    if (named && m_options.netAttr && named->getNet())
+        writeName(*m_options.netAttr, named->getNet()->name(), "net");
+    if (const char* device = named && m_options.devAttr ? named->dbGetStringProp("devName") : nullptr)
+        writeName(*m_options.devAttr, device, "device");
+    m_records.write(Record::EndEl);
+}
+
+} // namespace io::gds
