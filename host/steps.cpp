@@ -9,6 +9,7 @@ StepTable allSteps()
     addGdsSteps(table);
     addLefDefSteps(table);
     addVerifySteps(table);
+    addEdifSteps(table);
     return table;
 }
 

@@ -45,5 +45,6 @@ void addLibrarySteps(StepTable& table);
 void addGdsSteps(StepTable& table);
 void addLefDefSteps(StepTable& table);
 void addVerifySteps(StepTable& table);
+void addEdifSteps(StepTable& table);
 
 } // namespace host

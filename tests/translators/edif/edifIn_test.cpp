@@ -1,0 +1,306 @@
+#include "tests/translators/edif/edifTest.h"
+
+using namespace testing;
+using cdb::Layer;
+
+namespace {
+
+struct EdifIn : EdifTest {
+    /// Reads `forms` as the contents of L/c/schematic, into an empty database.
+    cdb::cellView& readContents(const std::string& forms)
+    {
+        db::closeLibs();
+        errors.clear();
+        read("(edif d (library L (cell c (view v (viewType SCHEMATIC) (contents " + forms + ")))))");
+        return find("L", "c", "schematic");
+    }
+
+    void expectTheDesignsCircuit()
+    {
+        EXPECT_THAT(errors, IsEmpty());
+        EXPECT_THAT(warnings, IsEmpty());
+        EXPECT_THAT(circuitOf(find("gates", "nand2", "symbol")),
+                    ElementsAre("pin A<1:0> INPUT", "pin Y OUTPUT", "pin vdd! INOUT", "net A<1:0>", "net Y",
+                                "net vdd!"));
+        EXPECT_THAT(circuitOf(find("chip", "stage/a", "sym")),
+                    ElementsAre("pin D INPUT", "pin Q OUTPUT", "net D", "net Q"));
+        EXPECT_THAT(circuitOf(find("chip", "stage/a", "schematic")),
+                    ElementsAre("pin Q INOUT", "pin D[1] INOUT",
+                                "inst I<1> gates/nand2 100,-40 o7 w=2.01e-06 m#=2 fast=1 model=a(\"b\"/c",
+                                "inst R1 parts-1/res! 300,0 o0",
+                                "inst PIN0 basic/ipin 200,100 o2 use=pin pinName=Q", "net Q I<1>.Y R1.+",
+                                "net D[1] I<1>.A<1>", "net vdd! I<1>.vdd! R1.-"));
+        EXPECT_THAT(circuitOf(find("chip", "top", "schematic")),
+                    ElementsAre("pin in INPUT", "inst first chip/stage/a 0,0 o0",
+                                "inst second chip/stage/a 200,0 o4", "net in first.D[0]",
+                                "net IN first.Q second.D[1]"));
+    }
+};
+
+TEST_F(EdifIn, ASchematicComesInWithItsConnections)
+{
+    openHostLibraries();
+    read(design());
+    expectTheDesignsCircuit();
+    EXPECT_THAT(messages, HasSubstr("EDIF design written 9:7:3 2024/1/5\n"));
+
+    // The host's libraries are left as they were, and a property stays with the form that holds it.
+    EXPECT_EQ(find("basic", "ipin", "symbol").getNumShapes(), 0U);
+    EXPECT_THAT(test::namesOf(db::getLibByName("gates")->cells()), ElementsAre("nand2"));
+    EXPECT_EQ(propertiesOf(find("gates", "nand2", "symbol")), " family=logic");
+    EXPECT_EQ(propertiesOf(*find("gates", "nand2", "symbol").dbFindPinByName("Y")), " load=5");
+    EXPECT_EQ(propertiesOf(*find("chip", "stage/a", "schematic").dbFindNetByName("D[1]")), " weight=9");
+    EXPECT_TRUE(find("basic", "ipin", "symbol").isModified());
+}
+
+TEST_F(EdifIn, ASchematicComesInWithItsFigures)
+{
+    openHostLibraries();
+    read(design());
+    const cdb::cellView& symbol = find("gates", "nand2", "symbol");
+    const cdb::cellView& schematic = find("chip", "stage/a", "schematic");
+    const int note = symbol.lib()->tech()->getLayerNum("note 1", "drawing");
+    const struct {
+        const cdb::cellView& view;
+        int layer;
+        Strings shapes;
+    } cases[] = {
+        {symbol, Layer::Boundaries, {"rectangle -20,-20 70,30"}},
+        {symbol, Layer::Devices, {"line 0,-20 20,20", "arc 20,0 r20 -90+180", "ellipse 40,-5 50,5"}},
+        {symbol, note, {"polygon 0,0 5,5", "'size' 20,-25 o0 a2"}},
+        {symbol, Layer::PinText, {"'A<1:0>' -15,5 o1 a2"}},
+        {symbol,
+         Layer::InstanceText,
+         {"'[@instName]' 20,25 o0 a5", "'A<1:0>' -15,5 o1 a2", "'Y' 70,0 o0 a2", "'vdd!' 0,0 o0 a2"}},
+        {symbol,
+         Layer::Pins,
+         {"rectangle -22,-2 -18,2 on A<1:0>", "ellipse 68,-2 72,2 on Y", "rectangle 18,28 22,32 on vdd!"}},
+        {schematic, Layer::Devices, {"'first stage' 0,200 o0 a2", "line 0,190 90,190"}},
+        {schematic,
+         Layer::Wires,
+         {"'a(\"b\"/c' 1,2 o2 a2", "'Q' 180,5 o0 a1", "line 170,0 200,0 on Q", "line 200,0 300,0 on Q",
+          "line 200,0 200,100 on Q", "ellipse 196,-4 204,4 on Q"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shapesOf(c.view, c.layer), c.shapes) << c.layer;
+    for (const cdb::pin* pin : symbol.pins())
+        EXPECT_EQ(pin->ports().snapshot().size(), 1U) << pin->name();
+    EXPECT_FALSE(symbol.lib()->tech()->layerTable(note).visible);
+}
+
+TEST_F(EdifIn, CaseAndSpacingDoNotMatter)
+{
+    std::string loose = "\xEF\xBB\xBF\r\n";
+    std::string tight;
+    bool isQuoted = false;
+    bool isKeyword = false;
+    for (const char c : design()) {
+        isQuoted ^= c == '"';
+        isKeyword = !isQuoted && (c == '(' || (isKeyword && cppIsLetter(c)));
+        const bool isBracket = !isQuoted && (c == '(' || c == ')');
+        loose += isBracket ? std::string("\r\n") + c + " \t" : std::string(1, isKeyword ? cppToUpper(c) : c);
+        while (isBracket && !tight.empty() && cppIsSpace(tight.back()))
+            tight.pop_back();
+        tight += isKeyword ? cppToLower(c) : c;
+    }
+    for (const std::string& text : {loose, tight}) {
+        openHostLibraries();
+        read(text);
+        expectTheDesignsCircuit();
+    }
+}
+
+TEST_F(EdifIn, ReferencesFindTheirOwnDefinitions)
+{
+    read(R"edif((edif d (library L
+      (cell a (view v (viewType NETLIST) (interface (port (rename P "a's")) (port (array (rename B "B(4:7)") 4)))))
+      (cell b (view v (viewType NETLIST) (interface (port P))))
+      (cell c (view v (viewType NETLIST) (contents
+        (instance (rename u1 "U") (viewRef v (cellRef A (libraryRef l))))
+        (instance (rename u2 "U") (viewRef V (cellRef b)))
+        (instance (array (name P) 2) (viewRef v (cellRef b)))
+        (net (rename n "n 1") (joined (portRef p (instanceRef U1)) (portRef P (instanceRef (member P 1)))))
+        (net N (joined (portList (portRef (member B 1) (instanceRef u1)) (portRef P (instanceRef u1)))))
+        (net n (joined (portRef P (instanceRef u2)) (portRef P (instanceRef nobody))))))))))edif");
+    EXPECT_THAT(circuitOf(find("L", "c", "v")),
+                ElementsAre("inst U L/a? 0,0 o0", "inst U L/b? 0,0 o0", "inst P L/b? 0,0 o0",
+                            "net n 1 U.a's P.P U.P", "net N U.B(5)"));
+    EXPECT_THAT(errors, ElementsAre("Can't find inst nobody\n"));
+}
+
+TEST_F(EdifIn, APortThatStaysOffItsNetIsReported)
+{
+    readContents("(portImplementation P (figure pin (dot (pt 0 0)))) (net other (joined (portRef P)))");
+    EXPECT_THAT(warnings, ElementsAre(StartsWith("Port P of cell c is not connected to net other")));
+}
+
+TEST_F(EdifIn, FiguresHaveTheirGeometry)
+{
+    const std::pair<std::string, Strings> cases[] = {
+        {"(arc (pt 0 10) (pt 10 0) (pt 0 -10))", {"arc 0,0 r10 90-180"}},
+        {"(arc (pt 0 10) (pt -10 0) (pt 0 -10))", {"arc 0,0 r10 90+180"}},
+        {"(arc (pt 10 0) (pt -6 -8) (pt 0 10))", {"arc 0,0 r10 0-270"}},
+        {"(arc (pt 10 0) (pt -10 0) (pt 10 0))", {"arc 0,0 r10 0+360"}},
+        {"(arc (pt 0 0) (pt 1 1) (pt 5 5))", {"line 0,0 5,5"}},
+        {"(arc (pt -2000000000 0) (pt 0 1) (pt 2000000000 0))", {"line -2000000000,0 2000000000,1"}},
+        {"(circle (pt 0 0) (pt 6 8))", {"ellipse -2,-1 8,9"}},
+        {"(rectangle (pt 10 20) (pt 0 5))", {"rectangle 0,5 10,20"}},
+        {"(shape (curve (pt 0 10) (arc (pt 9 10) (pt 19 0) (pt 9 -10)) (pt -1 -10)))",
+         {"line 0,10 9,10", "arc 9,0 r10 90-180", "line -1,-10 9,10"}},
+    };
+    for (const auto& [figure, shapes] : cases)
+        EXPECT_EQ(shapesOf(readContents("(figure instance " + figure + ")"), Layer::Devices), shapes)
+            << figure;
+}
+
+TEST_F(EdifIn, ADotMarksWhereThreeWiresMeet)
+{
+    const std::string west = "(path (pointList (pt -50 0) (pt 0 0)))";
+    const std::string east = "(path (pointList (pt 0 0) (pt 50 0)))";
+    const std::string north = "(path (pointList (pt 0 50) (pt 0 0)))";
+    const std::string through = "(path (pointList (pt 0 -50) (pt 0 50)))";
+    const std::pair<std::string, int> cases[] = {
+        {west + east, 0},
+        {west + through, 0},
+        {west + east + through, 1},
+        {west + east + north + north, 1},
+        {west + east + north + "(dot (pt 0 0))", 0},
+    };
+    const std::string beside = "(path (pointList (pt -3 5) (pt -3 9)))";
+    EXPECT_THAT(shapesOf(readContents("(figure wire " + west + east + north + beside + beside + beside + ")"),
+                         Layer::Wires),
+                Contains(StartsWith("ellipse")).Times(1));
+    for (const auto& [wires, dots] : cases) {
+        EXPECT_THAT(shapesOf(readContents("(net n (figure wire " + wires + "))"), Layer::Wires),
+                    Contains("ellipse -4,-4 4,4 on n").Times(dots))
+            << wires;
+    }
+}
+
+TEST_F(EdifIn, PropertiesHaveTheirValues)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"(string \"%72 105%%33% 5% or 6%\")", " p=Hi! 5% or 6%"},
+        {"(string \"two\r\n    lines\")", " p=two lines"},
+        {"(boolean \"true\")", " p=1"},
+        {"(boolean (booleanDisplay (false) (display wire)))", " p=0"},
+        {"(integer (integerDisplay -7 (display wire)))", " p=-7"},
+        {"(integer 4294967296)", " p=4294967296"},
+        {"(number (numberDisplay (e 25 -1) (display wire)))", " p=2.5"},
+        {"(float 0.25)", " p=0.25"},
+        {"(integer 1) (property p (integer 2))", " p=1"},
+        {"(string)", ""},
+        {"", ""},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(propertiesOf(readContents("(property p " + value + ")")), expected) << value;
+}
+
+TEST_F(EdifIn, ALibraryTakesItsUnitsFromItsScale)
+{
+    const struct {
+        std::string scale;
+        bool useFileUnits;
+        int dbuPerUU;
+        int userUnits;
+    } cases[] = {
+        {"1 (E 2540 -7) (unit DISTANCE)", true, 1, 1},     {"100 (E 25400 -6) (unit distance)", true, 100, 1},
+        {"(e 2 1) (E 1 -6) (unit DISTANCE)", true, 20, 0}, {"7 (E 1 -6) (unit DISTANCE)", false, 160, 1},
+        {"7 (E 1 -9) (unit TIME)", true, 1000, 0},         {"0 (E 254 -4) (unit DISTANCE)", true, 1000, 0},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        read("(edif d (library work (technology (numberDefinition (scale " + c.scale + ")))))",
+             c.useFileUnits);
+        EXPECT_EQ(lib().dbuPerUU(), c.dbuPerUU) << c.scale;
+        EXPECT_EQ(lib().userUnits, c.userUnits) << c.scale;
+    }
+    EXPECT_THAT(errors, ElementsAre(HasSubstr("Invalid scale")));
+}
+
+TEST_F(EdifIn, TheDesignNameScalesColours)
+{
+    const std::pair<std::string, cdb::Color> cases[] = {
+        {"DURVI_EDIF", {20, 30, 0}}, {"CADENCE_EDIF", {200, 255, 0}}, {"other", {40, 60, 0}}};
+    for (const auto& [name, colour] : cases) {
+        read("(edif " + name + " (library work (technology (figureGroup g (color 20 30 -1)))))");
+        EXPECT_EQ(tech().layerTable(tech().getLayerNum("g", "drawing")).color, colour) << name;
+    }
+}
+
+TEST_F(EdifIn, AFaultyFormIsReportedAndTheRestIsRead)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"(figure nowhere (dot (pt 0 0)))", "Invalid layer for dot: -1\n"},
+        {"(figure wire\n(path (pointList (pt 0 0) (pt 1))))", "Malformed 'path' form at line 2\n"},
+        {"(figure wire (rectangle (pt 0 0) (pt 1 3000000000)))", "Malformed 'rectangle' form at line 1\n"},
+        {"(instance i (viewRef v))", "Malformed 'instance' form at line 1\n"},
+        {"(instance i (viewRef v (cellRef c (libraryRef basic))))", "Library basic not found!\n"},
+        {"(external far)", "Failed to find external library far\n"},
+        {"(contents)", "Malformed 'contents' form at line 1\n"},
+        {"stray", "Unexpected 'stray' at line 1\n"},
+        {"(netBundle b)", "Unimplemented keyword 'netBundle'\n"},
+        {"(edifVersion 3 0 0)", "EDIF 2.0.0 only supported, this version is 3 0 0\n"},
+        {"(edifLevel 1)", "EDIF level 0 only supported, this level is 1\n"},
+    };
+    for (const auto& [form, message] : cases) {
+        messages.clear();
+        EXPECT_THAT(circuitOf(readContents(form + " (net after)")), ElementsAre("net after")) << form;
+        EXPECT_EQ(messages, message);
+    }
+}
+
+TEST_F(EdifIn, BrokenSyntaxIsAnErrorAndMakesNothing)
+{
+    const std::string start = "(edif d (library L) ";
+    const std::pair<std::string, std::string> cases[] = {
+        {start, "Unmatched brackets, aborting."},
+        {start + "(comment \"open))", "Unmatched brackets, aborting."},
+        {start + ")\n(library M))", "Unmatched brackets, aborting."},
+        {start + std::string(100'000, '(') + std::string(100'001, ')'), "nested too deeply"},
+        {start + std::string("\n\0\1)", 4), "Binary data at line 2"},
+        {start + std::string("\"\0\")", 4), "Binary data"},
+        {"", "no ending bracket!"},
+        {"\x1f\x8b\x08", "no ending bracket!"},
+        {"edif (d)", "no leading bracket!"},
+    };
+    for (const auto& [text, message] : cases) {
+        const test::Outcome outcome = test::runSteps({"read-edif", writeFile("bad.edf", text)});
+        EXPECT_THAT(outcome, test::ExitsWith(1));
+        EXPECT_THAT(outcome.err, HasSubstr(message));
+        EXPECT_EQ(db::m_libs->count(), 0) << message;
+    }
+    EXPECT_THAT(test::runSteps({"read-edif", tempPath("missing")}).err, HasSubstr("Can't open file "));
+}
+
+TEST_F(EdifIn, NetlistsBringTheirInstancesAndNets)
+{
+    REQUIRE_SAMPLES();
+    for (const std::string& file : test::samplesIn("edif")) {
+        db::closeLibs();
+        ASSERT_THAT(test::runSteps({"read-edif", file}), test::Succeeds());
+        const std::string text = cppToLower(test::readFile(file));
+        const auto countOf = [&](const char* start) {
+            size_t count = 0;
+            for (size_t at = 0; (at = text.find(start, at + 1)) != text.npos;)
+                ++count;
+            return count;
+        };
+        size_t instances = 0, nets = 0, terminals = 0;
+        for (const cdb::library* each : *db::m_libs) {
+            for (const cdb::cellView* view : each->cellViews()) {
+                instances += view->getNumInsts();
+                nets += view->getNumNets();
+                for (const cdb::net* net : view->nets())
+                    terminals += net->getNumInstPins();
+            }
+        }
+        EXPECT_EQ(instances, countOf("(instance ")) << file;
+        EXPECT_EQ(nets, countOf("(net ")) << file;
+        EXPECT_EQ(terminals, countOf("(instanceref ")) << file;
+    }
+    // Members count from the left of the range, which is a[0:1].
+    EXPECT_THAT(circuitOf(find("work", "level1", "level1")), Contains("net alpha[0] omaga.a[1]"));
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+#include "tests/translators/edif/edifTest.h"
+#include "translators/edif/io_EdifOut.h"
+
+#include <cmath>
+#include <filesystem>
+
+using namespace testing;
+
+namespace {
+
+struct EdifOut : EdifTest {
+    std::string write(const char* libName, const char* cell, const char* externals = "")
+    {
+        io_EdifOut().write(libName, cell, "schematic", QString::fromStdString(tempPath("out.edf")),
+                           externals);
+        return test::readFile(tempPath("out.edf"));
+    }
+
+    /// The lines that begin with one of `starts`, without their indentation.
+    static Strings linesOf(const std::string& text, const Strings& starts)
+    {
+        Strings lines;
+        for (const std::string_view line : cppSplit(text, "\n")) {
+            if (std::ranges::any_of(starts,
+                                    [&](const auto& start) { return cppTrim(line).starts_with(start); }))
+                lines.emplace_back(cppTrim(line));
+        }
+        return lines;
+    }
+
+    /// Places a cell, which is given a symbol, in the schematic of another; both are named as LIB/CELL.
+    static cdb::inst* place(std::string_view parent, std::string_view child, std::string_view name = {})
+    {
+        const auto open = [](std::string_view path, const char* viewName) {
+            return db::createLib(cppSplit(path, "/")[0])
+                ->dbOpenCellView(cppSplit(path, "/")[1], viewName, 'a');
+        };
+        return open(parent, "schematic")
+            ->dbCreateInst(open(child, "symbol")->masterName(), {}, R0, 1.0, name);
+    }
+};
+
+TEST_F(EdifOut, WrittenAndReadAgainADesignIsTheSame)
+{
+    const auto contentsNow = [](const char* stageSymbol) {
+        const cdb::cellView& nand = find("gates", "nand2", "symbol");
+        const cdb::cellView& stage = find("chip", "stage/a", "schematic");
+        Strings wires = shapesOf(stage, cdb::Layer::Wires);
+        std::erase_if(wires, [](const std::string& line) { return line.starts_with("'a("); });
+        return std::vector{circuitOf(nand),
+                           shapesOf(nand, cdb::Layer::Devices),
+                           Strings{propertiesOf(nand)},
+                           circuitOf(find("chip", "stage/a", stageSymbol)),
+                           circuitOf(stage),
+                           wires};
+    };
+    for (const char* externals : {"parts-1 basic", "parts-1", ""}) {
+        openHostLibraries();
+        read(design());
+        const auto before = contentsNow("sym");
+        const std::string file = tempPath("out.edf");
+        ASSERT_THAT(
+            test::runSteps({"library", "chip", "write-edif", file, "--cell", "top", "--external", externals}),
+            test::Succeeds());
+
+        openHostLibraries();
+        read(test::readFile(file));
+        EXPECT_EQ(contentsNow("symbol"), before) << externals;
+        EXPECT_THAT(circuitOf(find("chip", "top", "symbol")), ElementsAre("pin in INPUT", "net in"));
+        EXPECT_THAT(circuitOf(find("chip", "top", "schematic")),
+                    ElementsAre("pin in INOUT", "inst first chip/stage/a 0,0 o0",
+                                "inst second chip/stage/a 200,0 o4", "net in first.D[0]",
+                                "net IN first.Q second.D[1]"));
+        const cdb::library& gates = *db::getLibByName("gates");
+        EXPECT_EQ(gates.tech()->layerTable(gates.tech()->getLayerNum("note 1", "drawing")).color,
+                  (cdb::Color{40, 20, 255}));
+        EXPECT_EQ(std::pair(gates.dbuPerUU(), gates.userUnits), std::pair(160, 1));
+    }
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_THAT(warnings, IsEmpty());
+}
+
+TEST_F(EdifOut, ReferencesUseTheIdentifiersOfTheDefinitions)
+{
+    openHostLibraries();
+    read(design());
+    EXPECT_THAT(linesOf(write("chip", "top", "parts-1"),
+                        {"(external", "(cell", "(port", "(view", "(net", "(instance"}),
+                IsSupersetOf({
+                    "(external (rename parts_1 \"parts-1\")",
+                    "(cell (rename res_ \"res!\") (cellType GENERIC)",
+                    "(view symbol (viewType GRAPHIC)",
+                    "(view symbol  (viewType SCHEMATIC)",
+                    "(port (rename &_ \"+\") (direction INOUT))",
+                    "(port (rename &__1 \"-\") (direction INOUT))",
+                    "(port (array (rename A_1_0_ \"A<1:0>\") 2) (direction INPUT))",
+                    "(port (array D 2) (direction INPUT))",
+                    "(viewRef symbol (cellRef res_ (libraryRef parts_1)))",
+                    "(viewRef symbol (cellRef stage_a (libraryRef chip)))",
+                    "(instance (rename I_1_ \"I<1>\")",
+                    "(portRef (member A_1_0_ 0) (instanceRef I_1_))",
+                    "(portRef (member D 1) (instanceRef second))",
+                    "(portRef &__1 (instanceRef R1))",
+                    "(net in",
+                    "(net (rename IN_1 \"IN\")",
+                }));
+}
+
+TEST_F(EdifOut, AnyNameSurvivesAndALegalOneStays)
+{
+    const Strings names = {
+        "A[1]", "A<1>", "A_1_", "twin", "twin", "7", "a \"b\"\n%37%", "\xC2\xB5", std::string(300, 'x')};
+    for (const std::string& name : names)
+        place("L/top", "L/leaf", name);
+    const std::string text = write("L", "top");
+    EXPECT_THAT(linesOf(text, {"(instance"}),
+                IsSupersetOf({"(instance (rename A_1__1 \"A[1]\")", "(instance A_1_",
+                              "(instance (rename &7 \"7\")", "(instance (rename twin_1 \"twin\")"}));
+    db::closeLibs();
+    read(text);
+    EXPECT_EQ(test::namesOf(find("L", "top", "schematic").insts()), names);
+}
+
+TEST_F(EdifOut, EachCellIsDefinedOnceAndBeforeItIsUsed)
+{
+    const auto definitions = [&] {
+        Strings names = linesOf(write("a", "top"), {"(library", "(cell"});
+        for (std::string& line : names)
+            line = cppSplit(line)[1];
+        return names;
+    };
+    place("a/top", "z/leaf");
+    place("a/top", "z/mid");
+    place("z/mid", "z/leaf");
+    place("z/mid", "z/ignored")->getMaster()->dbAddProp("nlAction", "ignore");
+    place("z/ignored", "z/unused");
+    db::createLib("B");
+    EXPECT_THAT(definitions(), ElementsAre("B", "z", "leaf", "ignored", "mid", "a", "top"));
+    EXPECT_THAT(warnings, IsEmpty());
+
+    place("z/leaf", "a/low");
+    EXPECT_THAT(definitions(), ElementsAre("B", "a", "low", "z", "leaf", "ignored", "mid", "a", "top"));
+    EXPECT_THAT(warnings, ElementsAre(HasSubstr("libraries use each other")));
+    EXPECT_THAT(errors, IsEmpty());
+
+    place("a/low", "a/top", "loop");
+    definitions();
+    EXPECT_THAT(errors, ElementsAre("Recursive placement of inst loop in cell low!\n"));
+}
+
+TEST_F(EdifOut, AFigureGroupIsDefinedOnce)
+{
+    tech().createLayer("m1", "pin");
+    tech().createLayer("m1", "drawing");
+    tech().createLayer("wire", "label");
+    view("top", "schematic");
+    EXPECT_THAT(linesOf(write("work", "top"), {"(scale", "(figureGroup", "(property layerNumber (integer 1"}),
+                ElementsAre("(scale 1000 (E 1 -6) (unit DISTANCE))", "(figureGroup m1",
+                            "(property layerNumber (integer 1))", "(figureGroup device", "(figureGroup wire",
+                            "(figureGroup pin", "(figureGroup instance"));
+}
+
+TEST_F(EdifOut, PropertiesKeepTheirValues)
+{
+    const std::pair<decltype(cdb::dbProp::value), std::string> cases[] = {
+        {0.5, "(number (E 5 -1))"},        {-2.01, "(number (E -201 -2))"},
+        {100.0, "(number (E 100 0))"},     {0.0, "(number (E 0 0))"},
+        {1e-7, "(number (E 1 -7))"},       {2.0 / 3, "(number (E 666666667 -9))"},
+        {999999999.9, "(number (E 1 9))"}, {2.5e300, "(number (E 25 299))"},
+        {-HUGE_VAL, "(string \"-inf\")"},  {12, "(integer 12)"},
+        {false, "(boolean (false))"},      {"a:b/c%d\"", "(string \"a%58%b%47%c%37%d%34%\")"},
+    };
+    cdb::inst* instance = place("L/top", "L/leaf");
+    for (const auto& [value, form] : cases) {
+        instance->dbAddProp({"p", value});
+        EXPECT_THAT(linesOf(write("L", "top"), {"(property p "}), ElementsAre("(property p " + form + ")"));
+    }
+}
+
+TEST_F(EdifOut, FaultsAreReported)
+{
+    const QString file = QString::fromStdString(tempPath("out.edf"));
+    cdb::cellView& symbol = *place("L/top", "L/leaf")->getMaster();
+    io_EdifOut().write("M", "top", "schematic", file, "");
+    io_EdifOut().write("L", "top", "layout", file, "");
+    EXPECT_FALSE(std::filesystem::exists(tempPath("out.edf")));
+    io_EdifOut().write("L", "top", "schematic", "/dev/full", "");
+    io_EdifOut().write("L", "top", "schematic", file + "/no/folder", "");
+
+    symbol.dbCreatePath(std::array{cdb::Point(0, 0), cdb::Point(9, 0)}, cdb::Layer::Devices, {});
+    find("L", "top", "schematic").dbCreateInst({"L", "lost!", "symbol"}, {}, R0, 1.0, "u");
+    view("plain", "netlist");
+    find("L", "top", "schematic").dbCreateInst({"work", "plain", "netlist"}, {}, R0, 1.0, "n");
+    EXPECT_THAT(write("L", "top", "far"), HasSubstr("(cellRef (rename lost_ \"lost!\") (libraryRef L))"));
+    EXPECT_THAT(errors, ElementsAre("Library M not found!\n", "CellView top  layout not found!\n",
+                                    HasSubstr("/dev/full"), HasSubstr("/no/folder"),
+                                    "Inst master unbound for inst u!\n",
+                                    "No valid switch view found for instance n, check switch view list.\n",
+                                    "External library far not found!\n", "Unimplemented shape type path\n"));
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+// The EDIF reader: cells, their interfaces and their contents.
+#include "translators/edif/reader.h"
+
+namespace io::edif {
+
+void Reader::keyCell(const Item& form)
+{
+    if (!m_in.libraryNames)
+        return;
+    if (m_in.cellView)
+        return malformed(form);
+    const Nested nested(m_in);
+    m_in.cellNames = &define(m_in.libraryNames->cells, form[0]);
+    m_in.viewNames = nullptr;
+    if (m_in.cellNames->name.empty())
+        return malformed(form);
+    parse(form.arguments(1));
+}
+
+void Reader::keyView(const Item& form)
+{
+    if (!m_in.cellNames || m_in.cellView)
+        return malformed(form);
+    const Nested nested(m_in);
+    m_in.viewNames = &define(m_in.cellNames->views, form[0]);
+    if (m_in.viewNames->name.empty())
+        return malformed(form);
+    parse(form.arguments(1));
+}
+
+void Reader::keyViewType(const Item& form)
+{
+    m_viewType = form[0].word();
+    const auto restoreKind = [&](std::string_view name, cdb::ViewKind kind) {
+        cdb::view* view = m_in.library ? m_in.library->dbFindViewByName(name) : nullptr;
+        if (view && cppStartsWithNoCase(m_viewType, name))
+            view->kind = kind;
+    };
+    restoreKind("schematic", cdb::ViewKind::Schematic);
+    restoreKind("symbol", cdb::ViewKind::Symbol);
+}
+
+/// Makes a view of the current cell the one that is filled.
+void Reader::openCellView(std::string_view viewName, cdb::ViewKind kind)
+{
+    m_in.cellView = m_in.library->dbOpenCellView(m_in.cellNames->name, viewName, 'a');
+    m_in.cellView->userUnits = inchUnits;
+    m_in.cellView->getView()->kind = kind;
+    m_in.object = m_in.cellView;
+    m_instances = {};
+    m_renamedNets = {};
+}
+
+void Reader::keyInterface(const Item& form)
+{
+    if (!m_in.viewNames || m_in.cellView)
+        return malformed(form);
+    if (m_in.library &&
+        (cppStartsWithNoCase(m_viewType, "schematic") || cppStartsWithNoCase(m_viewType, "symbol"))) {
+        const Nested nested(m_in);
+        openCellView(m_in.viewNames->name, cdb::ViewKind::Symbol);
+        return descend(form);
+    }
+    // No symbol is made, but instances will refer to these ports.
+    for (const Item& port : form.arguments()) {
+        if (port.is(Keyword::Port))
+            define(m_in.viewNames->ports, port[0]);
+    }
+}
+
+void Reader::keyPort(const Item& form)
+{
+    const Name name = readName(form[0]);
+    if (!m_in.cellView || name.text.empty())
+        return malformed(form);
+    m_in.viewNames->ports.define(name.identifier).name = name.text;
+    drawDisplays(form[0], name.text);
+
+    const db_PinDirection direction = getDirection(form.find(Keyword::Direction)[0].word());
+    cdb::pin* pin = m_in.cellView->dbCreatePin(name.text, m_in.cellView->dbCreateNet(name.text), direction);
+    // An array is one pin. Its width is kept where its name does not tell it.
+    if (name.arraySize > 0 && name.arraySize != rangeWidth(name.text))
+        pin->setBits("[0:" + std::to_string(name.arraySize - 1) + ']');
+
+    const Nested nested(m_in);
+    m_in.object = pin;
+    parse(form.arguments(1));
+}
+
+void Reader::keyPortImplementation(const Item& form)
+{
+    if (!m_in.cellView)
+        return;
+    const std::string name = portName(form[0], m_in.viewNames);
+    if (name.empty() || m_in.inPortImplementation)
+        return malformed(form);
+
+    // A bit of an array that is a pin of this view is drawn as a part of that pin.
+    const bool isBit = form[0].is(Keyword::Member);
+    const cdb::pin* pin = m_in.cellView->dbFindPinByName(isBit ? portName(form[0][0], m_in.viewNames) : name);
+    const Nested nested(m_in);
+    m_in.net = pin ? pin->getNet() : m_in.cellView->dbCreateNet(name);
+    m_in.object = m_in.net;
+    m_in.inPortImplementation = true;
+    m_placement = {};
+    m_lastFigure = nullptr;
+    m_lastInstance = nullptr;
+    drawDisplays(form[0], name);
+    parse(form.arguments(1));
+
+    if (m_lastInstance) {
+        m_lastInstance->dbAddProp(useProperty, pinUse);
+        m_lastInstance->dbAddProp(pinNameProperty, name);
+        m_lastInstance->dbSetPropVisible(pinNameProperty, false);
+        makePin(nullptr);
+    } else if (m_lastFigure && m_lastFigure->layer() == cdb::Layer::Pins) {
+        m_lastFigure->setNet(m_in.net);
+        makePin(m_lastFigure);
+    }
+    drawLabel(name, cdb::Layer::InstanceText);
+}
+
+/// Makes sure that the current net has its pin. `port`, unless null, becomes the pin's port if it has none.
+void Reader::makePin(cdb::shape* port)
+{
+    cdb::pin* pin = m_in.cellView->dbCreatePin(m_in.net->name(), m_in.net, db_PinDirection::Inout);
+    if (port && pin->ports().empty())
+        pin->addPort(port);
+}
+
+void Reader::keyContents(const Item& form)
+{
+    if (!m_in.library)
+        return;
+    if (!m_in.viewNames || m_in.cellView)
+        return malformed(form);
+    const Nested nested(m_in);
+    const bool isSchematic = cppIsEqualNoCase(m_viewType, "schematic");
+    openCellView(isSchematic ? "schematic" : m_in.viewNames->name, cdb::ViewKind::Schematic);
+    m_schematics.insert(m_in.cellView);
+    descend(form);
+}
+
+void Reader::keyInstance(const Item& form)
+{
+    if (!m_in.library)
+        return;
+    if (!m_in.cellView)
+        return db::errorNoPrompt("Invalid cellView for instance!\n");
+    const Name name = readName(form[0]);
+    const Item& viewRef = form.find(Keyword::ViewRef);
+    if (name.text.empty() || !viewRef.find(Keyword::CellRef)[0])
+        return malformed(form);
+
+    drawDisplays(form[0], name.text);
+    m_placement.point = {};
+    m_placement.orient = R0;
+    descend(form.find(Keyword::Transform));
+    const Placed placed = place(name.text, viewRef);
+    if (placed.instance) {
+        m_instances.define(name.identifier) = placed;
+        m_lastInstance = placed.instance;
+    }
+    if (m_in.inPortImplementation)
+        m_in.object = placed.instance;
+
+    const Nested nested(m_in);
+    m_in.object = placed.instance;
+    for (const Item& argument : form.arguments(1)) {
+        if (!argument.is(Keyword::Transform))
+            parse(argument);
+    }
+}
+
+/// Makes an instance of the view that `viewRef` refers to, at the current placement.
+Reader::Placed Reader::place(const std::string& name, const Item& viewRef)
+{
+    const Item& cellRef = viewRef.find(Keyword::CellRef);
+    const Item& libraryRef = cellRef.find(Keyword::LibraryRef);
+    Name library = libraryRef ? readName(libraryRef[0]) : Name{{}, m_in.library->libName()};
+    Name cell = readName(cellRef[0]);
+    Name view = readName(viewRef[0]);
+    LibraryNames* libraryNames = libraryRef ? resolve(&m_libraries, library) : m_in.libraryNames;
+    CellNames* cellNames = resolve(libraryNames ? &libraryNames->cells : nullptr, cell);
+    ViewNames* viewNames = resolve(cellNames ? &cellNames->views : nullptr, view);
+
+    if (!db::getLibByName(library.text)) {
+        db::errorNoPrompt("Library %s not found!\n", library.text.c_str());
+        return {};
+    }
+    const cdb::MasterName master{library.text, cell.text, view.text};
+    return {m_in.cellView->dbCreateInst(master, m_placement.point, m_placement.orient, 1.0, name), viewNames};
+}
+
+/// A net may be continued on a later page, and one that shows its name may lean on its port's `rename`.
+std::string Reader::netName(const Item& item)
+{
+    Name name = readName(item);
+    if (name.isRenamed)
+        return m_renamedNets.define(name.identifier).name = std::move(name.text);
+    const Named* known = m_renamedNets.findExactly(name.identifier);
+    if (!known && item.is(Keyword::Name))
+        known = m_in.viewNames->ports.findExactly(name.identifier);
+    return known ? known->name : name.text;
+}
+
+void Reader::keyNet(const Item& form)
+{
+    if (!m_in.cellView)
+        return;
+    const std::string name = netName(form[0]);
+    if (name.empty())
+        return malformed(form);
+
+    const Nested nested(m_in);
+    // A net within a net is a stretch of the same signal.
+    if (!m_in.net)
+        m_in.net = m_in.cellView->dbCreateNet(name);
+    m_in.object = m_in.net;
+    drawDisplays(form[0], name);
+    parse(form.arguments(1));
+}
+
+void Reader::keyPortRef(const Item& form)
+{
+    if (!m_in.net)
+        return;
+    if (const Item& instanceRef = form.find(Keyword::InstanceRef))
+        return connect(form, instanceRef);
+
+    // A port of the cell itself is on the net of its name.
+    const cdb::pin* pin = m_in.cellView->dbFindPinByName(portName(form[0], m_in.viewNames));
+    if (pin && pin->getNet() != m_in.net) {
+        db::warnNoPrompt("Port %s of cell %s is not connected to net %s, which has another name\n",
+                         pin->name(), m_in.cellView->cellName(), m_in.net->name());
+    }
+    parse(form.arguments(1));
+}
+
+/// Puts a terminal on the current net, unless it is on a net already.
+void Reader::connect(const Item& portRef, const Item& instanceRef)
+{
+    // An array of instances is one instance, so the index of a member is of no use.
+    Name name = readName(instanceRef[0]);
+    const Placed* defined = m_instances.find(name.identifier);
+    Placed placed = defined ? *defined : Placed{m_in.cellView->dbFindInstByName(name.text)};
+    if (!placed.instance) {
+        applyFileRename(name);
+        placed.instance = m_in.cellView->dbFindInstByName(name.text);
+    }
+    if (!placed.instance)
+        return db::errorNoPrompt("Can't find inst %s\n", name.text.c_str());
+
+    const std::string port = portName(portRef[0], placed.master);
+    if (port.empty())
+        malformed(portRef);
+    else if (!placed.instance->dbFindInstPinByName(port))
+        placed.instance->dbCreateInstPin(m_in.net, port);
+}
+
+} // namespace io::edif

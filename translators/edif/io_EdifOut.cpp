@@ -1,0 +1,255 @@
+// The EDIF writer: the document, its libraries and their technology.
+#include "translators/edif/io_EdifOut.h"
+
+#include "libcpp/cpp_exception.h"
+#include "libcpp/cpp_system.h"
+#include "translators/edif/writer.h"
+
+#include <cmath>
+
+namespace io::edif {
+namespace {
+
+/// The system layers whose names figures and displays use as their groups.
+constexpr int schematicLayers[] = {cdb::Layer::Devices, cdb::Layer::Wires, cdb::Layer::Pins,
+                                   cdb::Layer::Instances};
+
+std::string valueForm(const std::string& text)
+{
+    return "(string " + quoted(text, "/:") + ')';
+}
+
+std::string valueForm(bool truth)
+{
+    return truth ? "(boolean (true))" : "(boolean (false))";
+}
+
+std::string valueForm(int number)
+{
+    return "(integer " + std::to_string(number) + ')';
+}
+
+std::string valueForm(double number)
+{
+    // EDIF has no number for "inf" and "nan".
+    return std::isfinite(number) ? "(number " + exponentForm(number) + ')'
+                                 : valueForm(cppFormat("%g", number));
+}
+
+} // namespace
+
+void Writer::close(int forms)
+{
+    for (; forms > 0; --forms) {
+        --m_level;
+        line(')');
+    }
+}
+
+void Writer::write(const NameList& externalLibs, const std::vector<LibraryOutline>& libraries)
+{
+    nameCells(externalLibs, libraries);
+    writeHeader();
+    cppStringSet declared;
+    for (const std::string& name : externalLibs) {
+        if (declared.insert(name).second)
+            writeExternal(name);
+    }
+    for (const LibraryOutline& library : libraries)
+        writeLibrary(library);
+    close();
+    if (m_level != 0)
+        db::error("indent level = %d\n", m_level);
+    m_out.close();
+}
+
+/// Settles how each view that the file will define, and each of its ports, is referred to.
+void Writer::nameCells(const NameList& externalLibs, const std::vector<LibraryOutline>& libraries)
+{
+    for (const cdb::library* lib : *db::m_libs) {
+        m_libraryNames.reserve(lib->libName());
+        for (const cdb::cell* cell : lib->cells())
+            m_cellNamesByLibrary[lib->libName()].reserve(cell->name());
+    }
+
+    const auto declare = [&](const cdb::cellView* view) {
+        if (view && externalLibs.contains(view->libName()) && !m_externalViews.contains(view))
+            defineView(m_externalViews[view], m_viewNames[view->viewName()].word, *view);
+    };
+    for (const cdb::library* lib : *db::m_libs) {
+        for (const cdb::cellView* view : lib->cellViews()) {
+            if (view->viewKind() == cdb::ViewKind::Symbol)
+                declare(view);
+        }
+    }
+    for (const LibraryOutline& library : libraries) {
+        for (const CellOutline& cell : library.cells) {
+            defineView(m_libraryViews[cell.cell], "symbol", *cell.interface);
+            for (const cdb::inst* instance : cell.instances())
+                declare(instance->getMaster());
+        }
+    }
+}
+
+void Writer::defineView(WrittenView& written, std::string word, const cdb::cellView& view)
+{
+    written.word = std::move(word);
+    NameSpace names;
+    for (const cdb::pin* pin : view.pins())
+        names.reserve(pin->name());
+    for (const cdb::pin* pin : view.pins()) {
+        const Identifier& port = written.ports[pin->name()] = names.define(pin->name());
+        if (const int size = arraySize(*pin))
+            written.arrays.push_back({&port, size});
+    }
+}
+
+void Writer::writeHeader()
+{
+    open("edif ", ownDesignName);
+    line("(edifVersion 2 0 0)");
+    line("(edifLevel 0)");
+    line("(keywordMap (keywordLevel 0))");
+    writeStatus();
+}
+
+void Writer::writeStatus()
+{
+    const std::tm now = cppLocalTime();
+    open("status");
+    open("written");
+    line(cppFormat("(timestamp %04d %02d %02d %02d %02d %02d)", now.tm_year + 1900, now.tm_mon + 1,
+                   now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec));
+    line("(author \"Brackwen Design Systems\")");
+    line("(dataOrigin ", quoted(cppGetHostName()), ')');
+    open("program \"durvi\"");
+    line("(version ", quoted(db::m_version), ')');
+    close(3);
+}
+
+void Writer::writeExternal(const std::string& libName)
+{
+    const cdb::library* lib = db::getLibByName(libName);
+    if (!lib)
+        return db::error("External library %s not found!\n", libName.c_str());
+    open("external ", m_libraryNames[lib->libName()].definition());
+    line("(edifLevel 0)");
+    line("(technology (numberDefinition))");
+    for (const cdb::cell* cell : lib->cells()) {
+        std::vector<cdb::cellView*> views = cell->cellViews();
+        std::erase_if(views, [&](const cdb::cellView* view) { return !m_externalViews.contains(view); });
+        if (views.empty())
+            continue;
+        open("cell ", m_cellNamesByLibrary[lib->libName()][cell->name()].definition(), " (cellType GENERIC)");
+        for (const cdb::cellView* view : views) {
+            open("view ", m_viewNames[view->viewName()].definition(), " (viewType GRAPHIC)");
+            open("interface");
+            writePorts(*view, m_externalViews[view]);
+            close(2);
+        }
+        close();
+    }
+    close();
+}
+
+void Writer::writeLibrary(const LibraryOutline& library)
+{
+    const std::string_view libName = library.lib->libName();
+    open("library ", m_libraryNames[libName].definition());
+    line("(edifLevel 0)");
+    writeTechnology(*library.lib->tech());
+    for (const CellOutline& cell : library.cells) {
+        const WrittenView& written = m_libraryViews[cell.cell];
+        open("cell ", m_cellNamesByLibrary[libName][cell.cell->name()].definition(), " (cellType GENERIC)");
+        open("view ", written.word, "  (viewType SCHEMATIC)");
+        writeInterface(cell, written);
+        if (cell.contents)
+            writeContents(*cell.contents, written);
+        close(2);
+    }
+    close();
+}
+
+bool Writer::hasFigureGroup(const cdb::techFile& tech, int layer)
+{
+    return layer < cdb::Layer::FirstSystem ? tech.layerTable(layer).defined
+                                           : std::ranges::count(schematicLayers, layer) > 0;
+}
+
+void Writer::writeTechnology(const cdb::techFile& tech)
+{
+    open("technology");
+    open("numberDefinition");
+    line("(scale ", m_top.dbuPerUU(), m_top.userUnits == inchUnits ? " (E 25400 -6)" : " (E 1 -6)",
+         " (unit DISTANCE))");
+    close();
+
+    std::vector<int> layers;
+    for (int layer = 0; layer < cdb::Layer::Count; ++layer) {
+        if (hasFigureGroup(tech, layer))
+            layers.push_back(layer);
+    }
+
+    // A figure group has no purpose, so one layer stands for all of its name: the drawing layer, if any.
+    std::unordered_map<std::string_view, int> layerByName;
+    m_tech = &tech;
+    m_figureGroups = {};
+    // These are named first, so that they keep their spelling.
+    for (const int layer : schematicLayers)
+        m_figureGroups[tech.getLayerName(layer)];
+    for (const int layer : layers) {
+        m_figureGroups.reserve(tech.getLayerName(layer));
+        int& chosen = layerByName.try_emplace(tech.getLayerName(layer), layer).first->second;
+        if (cppIsEqual(tech.getLayerPurpose(layer), "drawing"))
+            chosen = layer;
+    }
+    for (const int layer : layers) {
+        if (layerByName[tech.getLayerName(layer)] == layer)
+            writeFigureGroup(tech, layer);
+    }
+    close();
+}
+
+void Writer::writeFigureGroup(const cdb::techFile& tech, int layer)
+{
+    const cdb::Layer& record = tech.layerTable(layer);
+    open("figureGroup ", m_figureGroups[tech.getLayerName(layer)].definition());
+    line("(color ", record.color.red, ' ', record.color.green, ' ', record.color.blue, ')');
+    line("(visible ", record.visible ? "(true)" : "(false)", ')');
+    line("(property layerNumber (integer ", layer, "))");
+    line("(property purpose (string ", quoted(tech.getLayerPurpose(layer)), "))");
+    close();
+}
+
+void Writer::writeProperties(const cdb::dbObj& object)
+{
+    for (const cdb::dbProp& property : object.dbGetPropList()) {
+        if (property.type() == cdb::PropType::Choice)
+            db::error("property type %d unimplemented!\n", static_cast<int>(property.type()));
+        line("(property ", m_propertyNames[property.name].definition(), ' ',
+             std::visit([](const auto& value) { return valueForm(value); }, property.value), ')');
+    }
+}
+
+} // namespace io::edif
+
+void io_EdifOut::write(const QString& libName, const QString& cellName, const QString& viewName,
+                       const QString& fileName, const QString& externalLibs)
+{
+    cdb::library* lib = db::getLibByName(libName.toStdString());
+    if (!lib)
+        return db::error("Library %s not found!\n", qUtf8Printable(libName));
+    cdb::cellView* top = lib->dbOpenCellView(cellName.toStdString(), viewName.toStdString(), 'r');
+    if (!top)
+        return db::error("CellView %s  %s not found!\n", qUtf8Printable(cellName), qUtf8Printable(viewName));
+
+    db::m_libs->sort(
+        [](cdb::library* a, cdb::library* b) { return std::string_view(a->libName()) < b->libName(); });
+    const io::NameList externals(qUtf8Printable(externalLibs), cppWhiteSpace);
+    const auto libraries = io::edif::outlineLibraries(*top, externals);
+    try {
+        io::edif::Writer(fileName.toStdString(), *top).write(externals, libraries);
+    } catch (const cppException& failure) {
+        db::error("%s", failure.what());
+    }
+}

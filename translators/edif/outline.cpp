@@ -1,0 +1,127 @@
+#include "translators/edif/outline.h"
+
+#include "translators/common/switchViews.h"
+
+#include <list>
+#include <unordered_set>
+
+namespace io::edif {
+namespace {
+
+using CellSet = std::unordered_set<const cdb::cell*>;
+
+bool isSymbol(const cdb::cellView& view)
+{
+    return view.viewKind() == cdb::ViewKind::Symbol;
+}
+
+/// A cell's only view stands for it whatever it is called, if it is a symbol.
+bool isLoneSymbol(const cdb::cellView& view)
+{
+    return isSymbol(view) && view.insts().empty() && view.getCell()->cellViews().size() == 1;
+}
+
+CellOutline outlineCell(const cdb::cellView& chosen, bool isLeaf)
+{
+    const cdb::cellView* contents = isLeaf || chosen.insts().empty() ? nullptr : &chosen;
+    if (isSymbol(chosen) && !contents)
+        return {chosen.getCell(), &chosen, true, nullptr};
+    for (const cdb::cellView* view : chosen.getCell()->cellViews()) {
+        if (isSymbol(*view) && view != contents)
+            return {chosen.getCell(), view, true, contents};
+    }
+    // Some editors keep a primitive's picture in a view called "schematic".
+    const bool isPicture = chosen.insts().empty() && !chosen.shapes(cdb::Layer::Devices).empty();
+    return {chosen.getCell(), &chosen, isPicture, contents};
+}
+
+/// The cells of the hierarchy, each after those that it uses.
+std::list<CellOutline> buildCellList(cdb::cellView& top, const NameList& externalLibs)
+{
+    const SwitchViews views;
+    CellsBelow below = cellsBelow(top, [&](cdb::inst& instance, cdb::cellView& master) -> ViewChoice {
+        if (isPinMaster(master) || externalLibs.contains(master.libName()))
+            return {};
+        if (isLoneSymbol(master))
+            return {&master, true};
+        cdb::cellView* view = views.switchView(instance);
+        return {view, view && views.isStop(*view)};
+    });
+    if (below.cycle) {
+        db::error("Recursive placement of inst %s in cell %s!\n", below.cycle->name(),
+                  below.cycle->owner()->cellName());
+    }
+    below.childrenFirst.push_back(&top);
+
+    std::list<CellOutline> cells;
+    CellSet listed;
+    for (const cdb::cellView* view : below.childrenFirst) {
+        cells.push_back(outlineCell(*view, view != &top && views.isStop(*view)));
+        listed.insert(view->getCell());
+    }
+    // The masters that the walk has passed over, such as the pictures of pins, are referred to all the same.
+    for (auto user = cells.begin(); user != cells.end(); ++user) {
+        for (const cdb::inst* instance : user->instances()) {
+            const cdb::cellView* master = instance->getMaster();
+            if (master && listed.insert(master->getCell()).second)
+                cells.insert(user, outlineCell(*master, true));
+        }
+    }
+    cells.remove_if(
+        [&](const CellOutline& cell) { return externalLibs.contains(cell.cell->lib()->libName()); });
+    return cells;
+}
+
+/// The libraries that must wait, because one of their `cells` uses one of another library's.
+std::unordered_set<const cdb::library*> waitingLibraries(const std::list<CellOutline>& cells)
+{
+    CellSet unwritten;
+    for (const CellOutline& cell : cells)
+        unwritten.insert(cell.cell);
+    std::unordered_set<const cdb::library*> waiting;
+    for (const CellOutline& cell : cells) {
+        for (const cdb::inst* instance : cell.instances()) {
+            const cdb::cellView* master = instance->getMaster();
+            if (master && master->lib() != cell.cell->lib() && unwritten.contains(master->getCell()))
+                waiting.insert(cell.cell->lib());
+        }
+    }
+    return waiting;
+}
+
+} // namespace
+
+std::vector<LibraryOutline> outlineLibraries(cdb::cellView& top, const NameList& externalLibs)
+{
+    std::list<CellOutline> cells = buildCellList(top, externalLibs);
+    std::list<const cdb::library*> libs;
+    for (const cdb::library* lib : *db::m_libs) {
+        if (!externalLibs.contains(lib->libName()))
+            libs.push_back(lib);
+    }
+
+    std::vector<LibraryOutline> forms;
+    auto waiting = waitingLibraries(cells);
+    while (!libs.empty()) {
+        const auto ready =
+            std::ranges::find_if(libs, [&](const auto* lib) { return !waiting.contains(lib); });
+        LibraryOutline& form = forms.emplace_back();
+        form.lib = ready != libs.end() ? *ready : cells.front().cell->lib();
+        const auto isInForm = [&](const CellOutline& cell) { return cell.cell->lib() == form.lib; };
+        if (ready != libs.end()) {
+            std::ranges::copy_if(cells, std::back_inserter(form.cells), isInForm);
+            cells.remove_if(isInForm);
+            libs.erase(ready);
+        } else {
+            db::warn("Library %s is written in several parts, because libraries use each other\n",
+                     form.lib->libName());
+            for (; !cells.empty() && isInForm(cells.front()); cells.pop_front())
+                form.cells.push_back(cells.front());
+        }
+        if (!form.cells.empty())
+            waiting = waitingLibraries(cells);
+    }
+    return forms;
+}
+
+} // namespace io::edif

@@ -1,0 +1,107 @@
+#include "translators/edif/words.h"
+
+#include "libcdb/busbits.h"
+#include "libcpp/cpp_string.h"
+
+namespace io::edif {
+namespace {
+
+// Each in the order of its codes. EDIF has only three directions.
+constexpr std::string_view justifications[] = {"UPPERLEFT",   "CENTERLEFT",   "LOWERLEFT",
+                                               "UPPERCENTER", "CENTERCENTER", "LOWERCENTER",
+                                               "UPPERRIGHT",  "CENTERRIGHT",  "LOWERRIGHT"};
+constexpr std::string_view orientations[] = {"R0", "R90", "R180", "R270", "MX", "MXR90", "MY", "MYR90"};
+constexpr std::string_view directions[] = {"INPUT", "OUTPUT", "INOUT", "INOUT", "OUTPUT"};
+
+template <class Code>
+Code codeOf(std::string_view word, std::span<const std::string_view> words, Code otherwise)
+{
+    const auto found = std::ranges::find_if(words, [&](auto known) { return cppIsEqualNoCase(word, known); });
+    return found == words.end() ? otherwise : Code(found - words.begin());
+}
+
+template <class Code>
+std::string_view wordOf(Code code, std::span<const std::string_view> words)
+{
+    return size_t(code) < words.size() ? words[size_t(code)] : "UNKNOWN";
+}
+
+/// Where the pair of brackets that `name` ends with opens, or `npos`.
+size_t openingBracket(std::string_view name)
+{
+    const size_t kind = name.empty() ? name.npos : std::string_view("]>)").find(name.back());
+    return kind == name.npos ? kind : name.rfind("[<("[kind]);
+}
+
+/// `cdb::busbits` for any kind of brackets.
+cdb::BusBits rangeOf(std::string_view name)
+{
+    const size_t open = openingBracket(name);
+    if (open == name.npos)
+        return {name};
+    cdb::BusBits bits = cdb::busbits('<' + std::string(name.substr(open + 1, name.size() - open - 2)) + '>');
+    bits.base = bits.isRange ? name.substr(0, open) : name;
+    return bits;
+}
+
+} // namespace
+
+db_TextAlign getJustification(std::string_view word)
+{
+    return codeOf(word, justifications, db_TextAlign::LeftTop);
+}
+
+orient_t getOrientation(std::string_view word)
+{
+    return codeOf(word, orientations, R0);
+}
+
+db_PinDirection getDirection(std::string_view word)
+{
+    return codeOf(word, directions, db_PinDirection::Inout);
+}
+
+std::string_view wordFor(db_TextAlign align)
+{
+    return wordOf(align, justifications);
+}
+
+std::string_view wordFor(orient_t orient)
+{
+    return wordOf(orient, orientations);
+}
+
+std::string_view wordFor(db_PinDirection direction)
+{
+    return wordOf(direction, directions);
+}
+
+int rangeWidth(std::string_view name)
+{
+    const cdb::BusBits range = rangeOf(name);
+    return range.isRange ? range.numBits() : 0;
+}
+
+std::string memberName(std::string_view array, int member)
+{
+    const cdb::BusBits range = rangeOf(array);
+    if (range.isRange && member >= 0 && member < range.numBits())
+        return range.bitName(member, array[range.base.size()], array.back());
+    return std::string(array) + '[' + std::to_string(member) + ']';
+}
+
+std::optional<int> memberIndex(std::string_view array, std::string_view bit)
+{
+    const size_t open = openingBracket(bit);
+    if (open == bit.npos || !array.starts_with(bit.substr(0, open)))
+        return std::nullopt;
+    const int index = cppLeadingNumber<int>(bit.substr(open + 1));
+    const cdb::BusBits range = rangeOf(array);
+    for (const int member : {dbClamp(std::abs(int64_t(index) - range.first) / range.step), index}) {
+        if (member >= 0 && memberName(array, member) == bit)
+            return member;
+    }
+    return std::nullopt;
+}
+
+} // namespace io::edif
