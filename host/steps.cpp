@@ -10,6 +10,7 @@ StepTable allSteps()
     addLefDefSteps(table);
     addVerifySteps(table);
     addEdifSteps(table);
+    addDrawingSteps(table);
     return table;
 }
 

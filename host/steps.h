@@ -46,5 +46,6 @@ void addGdsSteps(StepTable& table);
 void addLefDefSteps(StepTable& table);
 void addVerifySteps(StepTable& table);
 void addEdifSteps(StepTable& table);
+void addDrawingSteps(StepTable& table);
 
 } // namespace host

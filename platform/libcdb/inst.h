@@ -21,6 +21,15 @@ struct Grid {
     int rowPitch = 0;
     int columnPitch = 0;
 
+    /// The grid turned counter-clockwise by any number of quarter turns.
+    [[nodiscard]] Grid turned(int turns) const
+    {
+        Grid grid = *this;
+        for (int i = 0; i < (turns & 3); ++i)
+            grid = {grid.columns, grid.rows, grid.columnPitch, dbClamp(-int64_t(grid.rowPitch))};
+        return grid;
+    }
+
     friend bool operator==(const Grid&, const Grid&) = default;
 };
 

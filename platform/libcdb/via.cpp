@@ -46,6 +46,7 @@ void via::findConductingLayers(const techFile& tech)
     for (const viaLayer& shape : m_layers)
         extents.try_emplace(tech.getLayerName(shape.layer), shape).first->second.box.unionWith(shape.box);
     std::vector<viaLayer> candidates;
+    candidates.reserve(extents.size());
     for (const auto& [name, extent] : extents)
         candidates.push_back(extent);
     if (candidates.empty())

@@ -2,6 +2,7 @@
 
 #include "libgeom/geom_EdgeLayer.h"
 #include "libgeom/geom_Reporter.h"
+#include "libgeom/geom_SegLayer.h"
 
 /// What a polygon must share with another layer to be selected.
 enum class geom_Selection {
@@ -35,6 +36,10 @@ public:
     /// Those merged polygons of `a` that stand in the given relation to the area of `b`.
     static void SelectAndMark(const geom_EdgeLayer& a, const geom_EdgeLayer& b,
                               geom_PartitionReporter& reporter, geom_Selection mode);
+
+    /// Joins edges whose ends meet exactly into closed outlines; edges that close nothing are left out. An
+    /// outline that lies within an odd number of others is a hole.
+    static void MergeEdges(const geom_SegLayer& edges, geom_PartitionReporter& reporter);
 
     /// Cuts the area of `polygons` into trapezoids with a horizontal top and bottom. Each is reported with
     /// four vertices; a triangle repeats a corner.

@@ -18,8 +18,12 @@ void bindInstances(const Binder& binder, const cdb::cellView& view)
         }
         if (master && binder.onBound)
             binder.onBound(*instance, *master);
-        if (!master && binder.reportUnbound)
+        if (master || !binder.reportUnbound)
+            continue;
+        if (binder.limitsReports)
             unboundWarnings([&] { binder.reportUnbound(*instance); });
+        else
+            binder.reportUnbound(*instance);
     }
 }
 

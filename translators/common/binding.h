@@ -14,8 +14,10 @@ struct Binder {
     /// Whether a master that is not where its instance says is looked for with `findMaster`.
     bool searchesOtherLibraries = true;
 
-    /// Called for an instance without a master, up to the warning limit in each cell view; may be empty.
+    /// Called for an instance without a master; may be empty.
     std::function<void(cdb::inst&)> reportUnbound;
+    /// Whether those calls stop at the warning limit in each cell view.
+    bool limitsReports = true;
 
     /// Called for an instance that has a master; may be empty.
     std::function<void(cdb::inst&, cdb::cellView& master)> onBound;

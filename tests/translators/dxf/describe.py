@@ -1,0 +1,97 @@
+"""Prints what ezdxf finds in a drawing, a line per entity, reduced to what a layout holds of it.
+
+    describe.py FILE [--audit]
+
+The lines are those of `describe` in describe.h, at 1000 database units per drawing unit. With --audit, anything
+that ezdxf's audit finds wrong with the file is printed too.
+"""
+
+import math
+import sys
+
+import ezdxf
+from ezdxf import recover
+
+
+def dbu(value):
+    return int(math.copysign(math.floor(abs(value * 1000) + 0.5), value))
+
+
+def turns(degrees):
+    return round(degrees / 90) % 4 if abs(degrees - 90 * round(degrees / 90)) < 1e-4 else 0
+
+
+def box(points):
+    xs, ys = zip(*points)
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def polyline(entity, at):
+    if entity.dxftype() == "LWPOLYLINE":
+        vertices = list(entity.get_points("xyb"))
+        start, end = entity[-1][2:4]
+        width, closed = end or start or entity.dxf.const_width, entity.closed
+    else:
+        vertices = [(*v.dxf.location.vec2, v.dxf.bulge) for v in entity.vertices if v.dxf.flags & 192 != 128]
+        width, closed = entity.dxf.default_end_width or entity.dxf.default_start_width, entity.is_closed
+    points = [at(vertex) for vertex in vertices]
+    if width and [vertex[2] for vertex in vertices] == [1, 1]:
+        centre = [a + int((b - a) / 2) for a, b in zip(*points)]
+        return "ellipse", *centre, dbu(width), dbu(width)
+    if closed and not width:
+        return "polygon", *box(points)
+    return None if closed and len(points) == 2 else ("path", *box(points), dbu(width))
+
+
+def shape(entity, at):
+    kind, dxf = entity.dxftype(), entity.dxf
+    if kind == "LINE":
+        return "line", *at(dxf.start), *at(dxf.end)
+    if kind == "CIRCLE":
+        return "ellipse", *at(dxf.center), dbu(dxf.radius), dbu(dxf.radius)
+    if kind == "ELLIPSE":
+        x, y = dbu(abs(dxf.major_axis.x)), dbu(abs(dxf.major_axis.y))
+        radii = (x, int(x * dxf.ratio + 1e-9)) if x > y else (int(y * dxf.ratio + 1e-9), y)
+        return "ellipse", *at(dxf.center), *radii
+    if kind == "ARC":
+        span = dxf.end_angle - dxf.start_angle
+        return "arc", *at(dxf.center), dbu(dxf.radius), f"{dxf.start_angle:.3f}", f"{span % 360:.3f}"
+    if kind == "SOLID":
+        return "polygon", *box([at(corner) for corner in entity.vertices()])
+    return polyline(entity, at) if kind in ("LWPOLYLINE", "POLYLINE") else None
+
+
+def describe(entity, base):
+    def at(point):
+        return dbu(point[0] - base[0]), dbu(point[1] - base[1])
+
+    kind, dxf = entity.dxftype(), entity.dxf
+    if kind == "INSERT":
+        return "insert", dxf.name, *at(dxf.insert), dxf.row_count * dxf.column_count
+    if kind == "TEXT":
+        align = 2 if dxf.halign > 2 else 3 * dxf.halign + min(3 - dxf.valign, 2)
+        return "label", *at(dxf.insert), turns(dxf.rotation), f"{dxf.height:.3f}", align
+    if kind == "MTEXT":
+        row, column = divmod(dxf.attachment_point - 1, 3)
+        return "label", *at(dxf.insert), turns(entity.get_rotation()), f"{dxf.char_height:.3f}", 3 * column + row
+    fields = shape(entity, at)
+    # ezdxf decodes names, while a layout keeps their bytes.
+    return fields and (*fields, dxf.layer if dxf.layer.isascii() else "?")
+
+
+if "--audit" in sys.argv:
+    drawing = ezdxf.readfile(sys.argv[1])
+    auditor = drawing.audit()
+    # dxflib's fixed OBJECTS section names no owners, which ezdxf fills in.
+    fixes = [fix for fix in auditor.fixes if fix.code != ezdxf.audit.AuditError.INVALID_OWNER_HANDLE]
+    for finding in auditor.errors + fixes:
+        print("audit:", finding.message)
+else:
+    drawing, _ = recover.readfile(sys.argv[1])
+
+for block in drawing.blocks:
+    # The entities of the model space and of the current paper space stand in the drawing itself.
+    cell = "TOP" if block.name.lower() in ("*model_space", "*paper_space") else block.name
+    for entity in block:
+        if fields := describe(entity, block.block.dxf.base_point):
+            print(cell, *fields)

@@ -1,0 +1,180 @@
+#include "tests/translators/dxf/describe.h"
+#include "translators/dxf/io_DxfIn.h"
+
+namespace {
+
+using namespace cdb;
+using namespace test;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+struct DxfIn : DbTest {
+    /// A drawing from groups that are written "code value code value".
+    static std::string drawing(const std::string& entities, const std::string& blocks = "",
+                               const std::string& tables = "")
+    {
+        const std::string words = "0 SECTION 2 TABLES " + tables + " 0 ENDSEC 0 SECTION 2 BLOCKS " + blocks +
+                                  " 0 ENDSEC 0 SECTION 2 ENTITIES " + entities + " 0 ENDSEC 0 EOF";
+        std::string text;
+        for (const std::string_view word : cppSplit(words))
+            text += std::string(word) + "\n";
+        return text;
+    }
+
+    /// Reads into the cell TOP of an empty database.
+    Outcome read(const std::string& contents) const
+    {
+        db::closeLibs();
+        return runSteps({"read-dxf", writeFile("TOP.dxf", contents)});
+    }
+
+    const std::string leaf = "0 BLOCK 2 leaf 10 1 20 0 0 LINE 8 a 10 1 20 0 11 3 21 1 0 ENDBLK";
+};
+
+TEST_F(DxfIn, SamplesHoldWhatEzdxfFinds)
+{
+    REQUIRE_SAMPLES();
+    for (const std::string& file : samplesIn("dxf")) {
+        SCOPED_TRACE(file);
+        const Outcome outcome = read(readFile(file));
+        EXPECT_THAT(outcome, ExitsWith(outcome.err.find("Unsupported orientation") != std::string::npos));
+        EXPECT_EQ(describe(lib()), describeWithEzdxf(file));
+    }
+}
+
+TEST_F(DxfIn, EntitiesBecomeShapes)
+{
+    const struct {
+        const char* entities;
+        Strings expected;
+    } cases[] = {
+        {"0 ARC 8 a 10 0 20 0 40 1 50 350 51 10", {"TOP arc 0 0 1000 350.000 20.000 a"}},
+        {"0 ELLIPSE 8 a 10 10 20 10 11 0 21 -4 40 0.5", {"TOP ellipse 10000 10000 2000 4000 a"}},
+        {"0 LWPOLYLINE 8 a 90 2 70 1 43 2 10 0 20 0 42 1 10 2 20 0 42 1", {"TOP ellipse 1000 0 2000 2000 a"}},
+        {"0 POLYLINE 8 a 40 1 41 3 0 VERTEX 10 0 20 0 0 VERTEX 10 9 20 0 0 SEQEND 0 HATCH 8 b",
+         {"TOP path 0 0 9000 0 3000 a"}},
+        {"0 LWPOLYLINE 8 a 90 2 10 0 20 0 10 1 20 0 0 LWPOLYLINE 8 b", {"TOP path 0 0 1000 0 0 a"}},
+        {"0 MTEXT 10 1 20 2 40 3 71 6 50 -90 1 t 101 Embedded 10 1 20 0 11 5 21 5 40 9 71 1",
+         {"TOP label 1000 2000 3 3.000 7"}},
+        {"0 TEXT 10 0 20 0 40 1 50 450.00005 72 1 73 2 1 t", {"TOP label 0 0 1 1.000 4"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THAT(read(drawing(c.entities)), Succeeds()) << c.entities;
+        EXPECT_EQ(describe(lib()), c.expected);
+    }
+}
+
+TEST_F(DxfIn, OutlinesKeepTheirOrderClosingSideAndEveryPoint)
+{
+    std::string zigzag = "0 LWPOLYLINE 8 a 90 70000 ";
+    for (int i = 0; i < 70'000; ++i)
+        zigzag += cppFormat("10 %d 20 %d ", i, i % 2);
+    ASSERT_THAT(read(drawing("0 SOLID 8 a 10 0 20 0 11 1 21 0 12 0 22 1 13 1 23 1 "
+                             "0 LWPOLYLINE 8 a 90 3 70 129 43 0.1 10 0 20 0 10 1 20 0 10 0 20 1 " +
+                             zigzag)),
+                Succeeds());
+
+    const auto shapes = view("TOP").shapes(0).snapshot();
+    EXPECT_THAT(static_cast<polygon*>(shapes.at(0))->points(),
+                ElementsAre(Point(0, 0), Point(1000, 0), Point(1000, 1000), Point(0, 1000)));
+    EXPECT_THAT(static_cast<path*>(shapes.at(1))->points(),
+                ElementsAre(Point(0, 0), Point(1000, 0), Point(0, 1000), Point(0, 0)));
+    EXPECT_EQ(static_cast<path*>(shapes.at(2))->points().size(), 70'000U);
+}
+
+TEST_F(DxfIn, InsertsAreScaledThenTurnedAndOnlyTheTurnMovesTheGrid)
+{
+    const struct {
+        const char* groups;
+        orient_t orient;
+        Grid grid;
+        Rect box;
+    } cases[] = {
+        {"50 -90", R270, {}, {0, -2000, 1000, 0}},
+        {"50 180 41 -1", MX, {}, {0, -1000, 2000, 0}},
+        {"50 3870 42 -1", MYR90, {}, {-1000, -2000, 0, 0}},
+        {"41 -2 42 -2 70 0 71 -3", R180, {}, {-4000, -2000, 0, 0}},
+        {"41 -1 70 3 71 0 44 10", MY, {1, 3, 0, 10'000}, {-2000, 0, 20'000, 1000}},
+        {"50 90 70 3 71 2 44 10 45 20", R90, {3, 2, 10'000, -20'000}, {-21'000, 0, 0, 22'000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.groups);
+        ASSERT_THAT(read(drawing(std::string("0 INSERT 2 leaf 10 0 20 0 ") + c.groups, leaf)), Succeeds());
+        const inst* placed = view("TOP").insts().front();
+        EXPECT_EQ(placed->orient(), c.orient);
+        EXPECT_EQ(placed->grid(), c.grid);
+        EXPECT_EQ(view("TOP").bBox(), c.box);
+    }
+}
+
+TEST_F(DxfIn, LayersGetColoursFillsAndStreamPairs)
+{
+    ASSERT_THAT(read(drawing("0 CIRCLE 8 off 40 1 0 HATCH 2 solid 0 CIRCLE 8 wire 62 300 40 1", "",
+                             "0 LAYER 2 off 62 -13")),
+                Succeeds());
+    EXPECT_EQ(tech().layerTable(0).color, (Color{165, 82, 82}));
+    EXPECT_EQ(tech().layerTable(0).fillType, lyrFillType::Outline);
+    EXPECT_STREQ(tech().getLayerName(1), "wire");
+    EXPECT_EQ(tech().layerTable(1).fillType, lyrFillType::Solid);
+    EXPECT_THAT(tech().getLayerGDSPair(1), ElementsAre(GdsPair{1, 0}));
+}
+
+TEST_F(DxfIn, ASecondDrawingMayShareTheSpacesButNoCell)
+{
+    const std::string spaces =
+        drawing("", "0 BLOCK 2 *Model_Space 0 ENDBLK 0 BLOCK 2 $PAPER_SPACE12 0 ENDBLK");
+    ASSERT_THAT(read(spaces), Succeeds());
+    EXPECT_THAT(runSteps({"read-dxf", writeFile("second.dxf", spaces)}), Succeeds());
+    EXPECT_EQ(runSteps({"read-dxf", tempPath("second.dxf"), "--dbu", "5"}).err,
+              "error: Cell already exists: second\n");
+    EXPECT_EQ(lib().dbuPerUU(), 1000);
+}
+
+TEST_F(DxfIn, FaultsAreErrors)
+{
+    const std::string whole = drawing("0 LINE 10 0 20 0 11 1 21 1");
+    const struct {
+        std::string contents;
+        const char* message;
+    } cases[] = {
+        {"", "No DXF section"},
+        {"junk\nmore junk\n", "No DXF section"},
+        {whole.substr(0, whole.size() - 6), "ends before its EOF"},
+        {drawing("", leaf + " " + leaf), "Cell already exists: leaf"},
+        {drawing("0 INSERT 2 nowhere"), "Inst master nowhere is unbound!"},
+        {drawing("0 INSERT 2 a", "0 BLOCK 2 a 0 INSERT 2 b 0 ENDBLK 0 BLOCK 2 b 0 INSERT 2 a 0 ENDBLK"),
+         "Recursive placement of inst I0 in cell b!"},
+        {drawing("0 INSERT 2 leaf 50 90.0002", leaf), "Unsupported orientation 90.000200 for instance leaf"},
+        {drawing("0 INSERT 2 leaf 70 65536", leaf), "Array count 65536"},
+        {drawing("0 CIRCLE 10 1e7 40 1"), "out of range"},
+        {drawing("0 LWPOLYLINE 90 1073741824 10 0 20 0"), "bad count"},
+        {drawing("0 LWPOLYLINE 90 1 10 0 20 0 10 1 20 1"), "announces 1 points and has 2"},
+        {drawing("0 SPLINE 72 99999"), "announces 99999 points and has 0"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = read(c.contents);
+        EXPECT_THAT(outcome, ExitsWith(1)) << c.message;
+        EXPECT_THAT(outcome.err, HasSubstr(c.message));
+    }
+    for (const std::string& unreadable : {tempPath("missing"), tempPath("")})
+        EXPECT_THAT(runLayoutio({"read-dxf", unreadable, "--cell", "a"}), ExitsWith(1));
+}
+
+TEST_F(DxfIn, MergingJoinsLinesAndArcsIntoPolygons)
+{
+    cellView& top = view("TOP");
+    const auto draw = [&](std::vector<Point> points) { top.dbCreateLine(points, 0); };
+    draw({{1000, 0}, {1000, -1000}, {1000, -1500}});
+    draw({{-1000, 0}, {-1000, -1000}, {1000, -1000}});
+    top.dbCreateArc({0, 0}, 1000, 1000, 0, 180, 0);
+    draw({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+
+    io_DxfIn::mergeLayers(&top);
+
+    EXPECT_EQ(top.getNumShapes(), 5U);
+    EXPECT_EQ(top.shapes(0).snapshot().back()->bBox(), Rect(-1000, -1000, 1000, 1000));
+    EXPECT_THAT(errors, ElementsAre("hole encountered!\n"));
+    EXPECT_THAT(messages, HasSubstr("Post merge shape count = 2\n"));
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+#include "translators/dxf/dxfGroups.h"
+
+#include "libcpp/cpp_exception.h"
+#include "libcpp/cpp_string.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <utility>
+
+namespace io {
+namespace {
+
+constexpr unsigned recordStart = 0;
+/// In an MTEXT, what follows this code is an embedded object that uses the same codes again.
+constexpr unsigned embeddedObject = 101;
+
+/// dxflib allocates 32 bytes a point as soon as it reads a count.
+constexpr int64_t maxCount = 4'000'000;
+
+/// A group that announces how many groups of another code its record holds.
+struct Count {
+    std::string_view type;
+    unsigned code;
+    unsigned countedCode;
+};
+
+constexpr Count counts[] = {
+    {"LWPOLYLINE", 90, 10}, {"SPLINE", 72, 40}, {"SPLINE", 73, 10}, {"SPLINE", 74, 11}, {"LEADER", 76, 10},
+};
+
+/// As dxflib reads it: some programs write a decimal comma.
+double toNumber(std::string value)
+{
+    std::ranges::replace(value, ',', '.');
+    return cppLeadingNumber<double>(value);
+}
+
+} // namespace
+
+void DxfGroups::add(unsigned code, const std::string& value)
+{
+    m_line += 2;
+    if (code == recordStart)
+        return beginRecord(value);
+    if (code == embeddedObject && m_open.type == "MTEXT")
+        m_open.isOfInterest = false;
+    if (!m_open.isOfInterest)
+        return;
+
+    m_open.numbers[code] = toNumber(value);
+    for (const Count& count : counts) {
+        if (count.type != m_open.type)
+            continue;
+        if (code == count.countedCode)
+            ++m_open.occurrences[code];
+        if (code != count.code)
+            continue;
+        // A second count makes dxflib start the record's points again.
+        const auto announced = cppToNumber<int64_t>(cppTrim(value));
+        if (!announced || *announced < 0 || *announced > maxCount ||
+            m_open.occurrences.contains(count.countedCode) || !m_open.counts.emplace(code, *announced).second)
+            fail(m_open.type + " with the bad count " + value);
+    }
+}
+
+void DxfGroups::beginRecord(const std::string& type)
+{
+    checkCounts();
+    // dxflib goes on for ever with empty groups when it cannot read, as from a directory.
+    if (type.empty() && m_open.type.empty() && m_line > 2 && !m_sawEndOfFile)
+        fail("not a DXF record");
+    m_sawSection |= type == "SECTION";
+    m_sawEndOfFile |= type == "EOF";
+
+    m_ended = std::exchange(m_open, {});
+    m_open.type = type;
+    m_open.isOfInterest =
+        type == "POLYLINE" || type == "MTEXT" || std::ranges::count(counts, type, &Count::type) > 0;
+}
+
+void DxfGroups::checkCounts() const
+{
+    const auto valueIn = [](const std::map<unsigned, int64_t>& values, unsigned code) {
+        return values.contains(code) ? values.at(code) : 0;
+    };
+    for (const Count& count : counts) {
+        if (count.type != m_open.type)
+            continue;
+        // dxflib makes up the points that are missing and drops those beyond the count. Of splines and
+        // leaders nothing is kept, so a surplus does no harm there.
+        const int64_t announced = valueIn(m_open.counts, count.code);
+        const int64_t found = valueIn(m_open.occurrences, count.countedCode);
+        if (announced > found || (announced < found && count.type == "LWPOLYLINE"))
+            fail(cppFormat("%s announces %" PRId64 " points and has %" PRId64, m_open.type.c_str(), announced,
+                           found));
+    }
+}
+
+void DxfGroups::fail(const std::string& what) const
+{
+    cppThrow(cppFormat("DXF line %" PRIu64 ": %s\n", m_line, what.c_str()));
+}
+
+} // namespace io
