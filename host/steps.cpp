@@ -7,6 +7,7 @@ StepTable allSteps()
     StepTable table;
     addLibrarySteps(table);
     addGdsSteps(table);
+    addTechSteps(table);
     addLefDefSteps(table);
     addVerifySteps(table);
     addEdifSteps(table);

@@ -43,6 +43,7 @@ StepTable allSteps();
 // One function, in one file, for each family of translators.
 void addLibrarySteps(StepTable& table);
 void addGdsSteps(StepTable& table);
+void addTechSteps(StepTable& table);
 void addLefDefSteps(StepTable& table);
 void addVerifySteps(StepTable& table);
 void addEdifSteps(StepTable& table);

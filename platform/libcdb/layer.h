@@ -20,7 +20,7 @@ enum class lyrType : uint8_t {
 
 enum class lyrFillType : uint8_t { Outline = 0, Solid = 1, Stipple = 2, Cross = 3 };
 
-enum class db_RouteDir : uint8_t { Horizontal = 0, Vertical = 1 };
+enum class db_RouteDir : uint8_t { Horizontal = 0, Vertical = 1, None = 2 };
 
 namespace cdb {
 
@@ -34,6 +34,13 @@ struct Color {
     uint8_t alpha = 255;
 
     friend bool operator==(const Color&, const Color&) = default;
+};
+
+/// A fill bitmap: `height` rows of `width` / 8 bytes, the lowest bit of a byte being its leftmost pixel.
+struct Stipple {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bits;
 };
 
 /// A layer and datatype of a GDSII or OASIS stream.
@@ -73,6 +80,8 @@ struct Layer {
     Color color;
     lyrFillType fillType = lyrFillType::Outline;
     std::string stippleName;
+    /// The tile that a stippled layer is filled with; empty when the stipple is not known.
+    Stipple fillPattern;
     PenStyle lineStyle = PenStyle::Solid;
     int lineWidth = 1;
 

@@ -14,6 +14,8 @@ struct mppLayer {
     int begin = 0;
     int end = 0;
     int layer = -1;
+    /// The begin offset that a template states for a subpath. It is kept for the editor, and not drawn.
+    int beginOffset = 0;
 
     friend bool operator==(const mppLayer&, const mppLayer&) = default;
 };

@@ -37,6 +37,13 @@ uint32_t keyOf(GdsPair pair)
     return uint32_t(uint16_t(pair.layer)) << 16 | uint16_t(pair.datatype);
 }
 
+template <class Table, class Key>
+std::optional<typename Table::mapped_type> lookUp(const Table& table, const Key& key)
+{
+    const auto found = table.find(key);
+    return found == table.end() ? std::nullopt : std::optional(found->second);
+}
+
 } // namespace
 
 techFile::techFile(library& owner) : m_lib(&owner), m_systemLayers(Layer::Count - Layer::FirstSystem)
@@ -146,8 +153,7 @@ void techFile::copyLayerTable(int layer, int source)
 
 std::optional<Color> techFile::lookupColorTable(std::string_view name) const
 {
-    const auto found = m_colors.find(name);
-    return found == m_colors.end() ? std::nullopt : std::optional(found->second);
+    return lookUp(m_colors, name);
 }
 
 Color techFile::getColour(std::string_view layerName) const
@@ -163,6 +169,57 @@ const Stipple* techFile::getStipple(std::string_view name) const
 {
     const auto found = m_stipples.find(name);
     return found == m_stipples.end() ? nullptr : &found->second;
+}
+
+void techFile::setStipple(int layer, std::string_view name)
+{
+    Layer& record = editLayer(layer);
+    record.stippleName = name;
+    if (const Stipple* stipple = getStipple(name)) {
+        record.fillPattern = *stipple;
+        record.fillType = lyrFillType::Stipple;
+    }
+}
+
+void techFile::setFillPattern(int layer, std::span<const uint8_t, 128> tiled, std::string_view name,
+                              int width, int height)
+{
+    Stipple tile{std::clamp(width, 8, 32), std::clamp(height, 8, 32), {}};
+    for (size_t row = 0; row < size_t(tile.height); ++row) {
+        const auto bytes = tiled.subspan(4 * row, tile.width / 8);
+        tile.bits.insert(tile.bits.end(), bytes.begin(), bytes.end());
+    }
+    addStipple(name, tile);
+    editLayer(layer).fillPattern = std::move(tile);
+}
+
+void techFile::setLine(int layer, std::string_view name)
+{
+    if (const auto style = lookUp(m_lineStyles, name)) {
+        editLayer(layer).lineWidth = style->width;
+        editLayer(layer).lineStyle = style->pen;
+    }
+}
+
+const Packet* techFile::lookupPacketTable(std::string_view name) const
+{
+    const auto found = m_packets.find(name);
+    return found == m_packets.end() ? nullptr : &found->second;
+}
+
+std::optional<int> techFile::get2LayerSpacing(int one, int other) const
+{
+    return lookUp(m_spacings, std::minmax(one, other));
+}
+
+std::optional<int> techFile::getLayerEnc(int outer, int inner) const
+{
+    return lookUp(m_enclosures, std::pair(outer, inner));
+}
+
+std::optional<int> techFile::getLayerExt(int outer, int inner) const
+{
+    return lookUp(m_extensions, std::pair(outer, inner));
 }
 
 int techFile::mfgGridDbu() const

@@ -4,18 +4,35 @@
 #include "libcpp/cpp_hash.h"
 
 #include <deque>
+#include <map>
 #include <optional>
+#include <set>
 #include <span>
 
 namespace cdb {
 
 class library;
 
-/// A fill bitmap: `height` rows of `width` / 8 bytes, the lowest bit of a byte being its leftmost pixel.
-struct Stipple {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> bits;
+struct LineStyle {
+    int width = 1;
+    PenStyle pen = PenStyle::Solid;
+};
+
+/// A way to draw a layer, by the names of its ingredients.
+struct Packet {
+    std::string stipple;
+    std::string lineStyle;
+    std::string fillColor;
+    std::string outlineColor;
+};
+
+/// Two layers that are connected wherever both meet a third.
+struct connectLayer {
+    int first = -1;
+    int second = -1;
+    int via = -1;
+
+    friend auto operator<=>(const connectLayer&, const connectLayer&) = default;
 };
 
 /// A library's technology: its layers, how they are drawn, and their rules. Every operation tolerates any
@@ -71,6 +88,34 @@ public:
     /// Named stipples. The first definition of a name stays.
     void addStipple(std::string_view name, Stipple stipple) { m_stipples.emplace(name, std::move(stipple)); }
     const Stipple* getStipple(std::string_view name) const;
+    /// Names the layer's stipple and, when there is one of that name, fills the layer with it.
+    void setStipple(int layer, std::string_view name);
+    /// Gives the layer a pattern of 8, 16 or 32 pixels a side, which comes repeated over 32 rows of 4 bytes.
+    /// The pattern also becomes a named stipple.
+    void setFillPattern(int layer, std::span<const uint8_t, 128> tiled, std::string_view name, int width,
+                        int height);
+
+    /// Named line styles. The first definition of a name stays.
+    void addLine(std::string_view name, LineStyle style) { m_lineStyles.emplace(name, style); }
+    /// Gives the layer the width and the pen of that line style, when there is one.
+    void setLine(int layer, std::string_view name);
+
+    /// Named packets. The first definition of a name stays.
+    void insertPacketTable(std::string_view name, const Packet& packet) { m_packets.emplace(name, packet); }
+    const Packet* lookupPacketTable(std::string_view name) const;
+
+    /// Rules between two layers, in database units: their least distance, in either order, and how far the
+    /// first must enclose, or extend beyond, the second. The last value given stays.
+    void set2LayerSpacing(int one, int other, int value) { m_spacings[std::minmax(one, other)] = value; }
+    void setLayerEnc(int outer, int inner, int value) { m_enclosures[{outer, inner}] = value; }
+    void setLayerExt(int outer, int inner, int value) { m_extensions[{outer, inner}] = value; }
+    std::optional<int> get2LayerSpacing(int one, int other) const;
+    std::optional<int> getLayerEnc(int outer, int inner) const;
+    std::optional<int> getLayerExt(int outer, int inner) const;
+
+    /// Which layers are connected, without repeats.
+    void addConnLayer(const connectLayer& connection) { m_connections.insert(connection); }
+    const std::set<connectLayer>& connLayers() const { return m_connections; }
 
     /// The manufacturing grid in user units; 0 when there is none.
     double mfgGrid() const { return m_mfgGrid; }
@@ -86,6 +131,8 @@ private:
         Layer record;
     };
 
+    using PairRules = std::map<std::pair<int, int>, int>;
+
     const Entry& entry(int layer) const;
     Entry* findEntry(int layer);
     void define(Entry& entry, int layer, std::string_view name, std::string_view purpose);
@@ -100,6 +147,12 @@ private:
     std::unordered_map<uint32_t, int> m_layersByPair;
     cppStringMap<Color> m_colors;
     cppStringMap<Stipple> m_stipples;
+    cppStringMap<LineStyle> m_lineStyles;
+    cppStringMap<Packet> m_packets;
+    PairRules m_spacings;
+    PairRules m_enclosures;
+    PairRules m_extensions;
+    std::set<connectLayer> m_connections;
     double m_mfgGrid = 0;
 };
 
