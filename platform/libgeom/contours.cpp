@@ -54,9 +54,8 @@ void Operands::addPolygon(const geom_EdgeLayer& layer, size_t index, bool isSeco
     const std::vector<Point> reversed(outline.rbegin(), outline.rend());
     const PointSpan forwards = area > 0 ? outline : reversed;
     const geom_EdgeLayer loops = isSimple ? geom_EdgeLayer() : filled(area > 0 ? reversed : outline);
-    if (loops.empty()) {
-        if (area != 0 || !isSimple)
-            addCopy(forwards, isSecond);
+    if (loops.empty() && area != 0) {
+        addCopy(forwards, isSecond);
         return;
     }
     // Loops that run the other way would cancel the area of other polygons, where they should add to it.

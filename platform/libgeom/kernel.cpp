@@ -1,8 +1,27 @@
 #include "libgeom/kernel.h"
 
+#include <boost/multiprecision/cpp_int.hpp>
 #include <boost/polygon/polygon.hpp>
 
 #include <bit>
+
+// Where long double misses the crossing of two long edges that are nearly parallel, Boost tries again in this type.
+namespace boost::polygon {
+
+using ExactNumber = multiprecision::number<multiprecision::cpp_rational_backend, multiprecision::et_off>;
+
+template <>
+struct high_precision_type<long long> {
+    using type = ExactNumber;
+};
+
+template <>
+long long convert_high_precision_type<long long>(const ExactNumber& value)
+{
+    return static_cast<long long>(numerator(value) / denominator(value));
+}
+
+} // namespace boost::polygon
 
 namespace geom {
 namespace {
