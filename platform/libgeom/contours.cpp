@@ -92,6 +92,12 @@ bool edgesMeet(Point a, Point b, Point c, Point d)
     return Rect(a, b).meets({c, d}) && straddles(a, b, c, d) && straddles(c, d, a, b);
 }
 
+void report(const Contours& polygon, geom_PartitionReporter& reporter)
+{
+    for (const Contour& contour : polygon)
+        reporter.report(contour.points, &contour != &polygon.front());
+}
+
 std::vector<Rect> boxesOf(const Contours& contours)
 {
     std::vector<Rect> boxes;

@@ -2,7 +2,7 @@
 // points that its contours together wind round counter-clockwise.
 #pragma once
 
-#include "libgeom/geom_EdgeLayer.h"
+#include "libgeom/geom_Reporter.h"
 
 namespace geom {
 
@@ -66,16 +66,20 @@ constexpr Point clamped(Point point, const Rect& box)
 /// The box around each contour.
 std::vector<Rect> boxesOf(const Contours& contours);
 
-/// Calls `visit` with the positions from and to which each polygon of a result, with its holes, extends.
+/// Calls `visit` with the contours of each polygon of a result: its outline and then its holes.
 template <class Visit>
 void forEachPolygon(const geom_EdgeLayer& result, Visit visit)
 {
-    for (size_t begin = 0, end = 0; begin < result.size(); begin = end) {
+    Contours polygon;
+    for (size_t next = 0; next < result.size(); polygon.clear()) {
         do
-            ++end;
-        while (end < result.size() && cdb::doubleArea(result[end]) < 0);
-        visit(begin, end);
+            polygon.push_back({result[next++]});
+        while (next < result.size() && cdb::doubleArea(result[next]) < 0);
+        visit(polygon);
     }
 }
+
+/// Reports the outline and the holes of one polygon.
+void report(const Contours& polygon, geom_PartitionReporter& reporter);
 
 } // namespace geom

@@ -34,6 +34,12 @@ void geom_Boolean::Xor(const geom_EdgeLayer& a, const geom_EdgeLayer& b, geom_Pa
 
 void geom_Boolean::Traplize(const geom_EdgeLayer& polygons, geom_PartitionReporter& reporter)
 {
+    // Merged polygons do not overlap, so each can be cut alone.
+    if (polygons.isOriented) {
+        geom::forEachPolygon(
+            polygons, [&](const geom::Contours& polygon) { geom::cutIntoTrapezoids(polygon, reporter); });
+        return;
+    }
     const Operands operands(polygons);
     for (const geom::Contours& cluster : geom::clustersOf(operands.contours()))
         geom::cutIntoTrapezoids(cluster, reporter);

@@ -75,15 +75,9 @@ void geom_Boolean::SelectAndMark(const geom_EdgeLayer& a, const geom_EdgeLayer& 
 {
     geom_PolygonReporter merged;
     Merge(a, merged);
-    const geom_EdgeLayer& candidates = merged.getBaseLayer();
     const geom::Neighbourhood neighbourhood(b);
-    geom::forEachPolygon(candidates, [&](size_t begin, size_t end) {
-        geom::Contours polygon;
-        for (size_t i = begin; i < end; ++i)
-            polygon.push_back({candidates[i]});
-        if (!neighbourhood.selects(polygon, mode))
-            return;
-        for (size_t i = begin; i < end; ++i)
-            reporter.report(candidates[i], i != begin);
+    geom::forEachPolygon(merged.getBaseLayer(), [&](const geom::Contours& polygon) {
+        if (neighbourhood.selects(polygon, mode))
+            geom::report(polygon, reporter);
     });
 }

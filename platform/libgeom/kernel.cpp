@@ -5,7 +5,8 @@
 
 #include <bit>
 
-// Where long double misses the crossing of two long edges that are nearly parallel, Boost tries again in this type.
+// Where long double misses the crossing of two long edges that are nearly parallel, Boost tries again in this
+// type.
 namespace boost::polygon {
 
 using ExactNumber = multiprecision::number<multiprecision::cpp_rational_backend, multiprecision::et_off>;

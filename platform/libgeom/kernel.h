@@ -2,7 +2,6 @@
 #pragma once
 
 #include "libgeom/contours.h"
-#include "libgeom/geom_Reporter.h"
 
 namespace geom {
 

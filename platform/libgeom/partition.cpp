@@ -232,15 +232,11 @@ void combine(const Contours& contours, Operation operation, geom_PartitionReport
 
     Contours pieces;
     for (geom_PolygonReporter& result : results) {
-        const geom_EdgeLayer& polygons = result.getBaseLayer();
-        forEachPolygon(polygons, [&](size_t begin, size_t end) {
-            const bool isPiece = partition.mayBeCut(Rect::around(polygons[begin]));
-            for (size_t i = begin; i < end; ++i) {
-                if (isPiece)
-                    pieces.push_back({polygons[i]});
-                else
-                    reporter.report(polygons[i], i != begin);
-            }
+        forEachPolygon(result.getBaseLayer(), [&](const Contours& polygon) {
+            if (partition.mayBeCut(Rect::around(polygon.front().points)))
+                pieces.insert(pieces.end(), polygon.begin(), polygon.end());
+            else
+                report(polygon, reporter);
         });
     }
     for (const Contours& cluster : clustersOf(pieces))

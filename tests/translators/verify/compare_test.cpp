@@ -1,6 +1,8 @@
 #include "tests/support/support.h"
 #include "translators/verify/io_Compare.h"
 
+#include <sstream>
+
 namespace {
 
 using cdb::Rect;
@@ -160,6 +162,32 @@ TEST_F(CompareViews, TiledModeMatchesLayersByNameAndScales)
     EXPECT_EQ(test::runSteps({"compare", "work/top/a", "fine/top/layout"}).out, "differences=1\n");
     EXPECT_THAT(test::runSteps({"compare", "work/top/a", "fine/top/layout", "--flat"}).err,
                 HasSubstr("--flat"));
+}
+
+TEST_F(CompareViews, FindsExactlyThePlantedDifferences)
+{
+    const std::string folder = tempPath("");
+    ASSERT_THAT(test::runProgram(
+                    {"python3", test::sourcePath("bench/workloads.py"), folder, "xor", "--scale", "0.05"}),
+                test::Succeeds());
+    std::istringstream list(test::readFile(folder + "/xor_expected.txt"));
+    list.ignore(1000, '\n');
+    std::vector<Rect> expected;
+    Rect box;
+    for (int layer = 0; list >> layer >> box.left >> box.bottom >> box.right >> box.top;)
+        expected.push_back(box);
+
+    const test::Strings modes[] = {{"--flat"}, {"--threads", "1"}, {"--threads", "8", "--tile-width", "0.3"}};
+    for (const test::Strings& mode : modes) {
+        test::Strings steps = {"read-gds", folder + "/xor_a.gds", "--view",    "a",
+                               "read-gds", folder + "/xor_b.gds", "--view",    "b",
+                               "compare",  "work/TOP/a",          "work/TOP/b"};
+        steps.insert(steps.end(), mode.begin(), mode.end());
+        EXPECT_EQ(test::runSteps(steps).out, "differences=100\n");
+        EXPECT_THAT(markersOf(view("TOP", "a")), testing::UnorderedElementsAreArray(expected));
+        for (const char* side : {"a", "b"})
+            lib().dbDeleteCellView("TOP", side);
+    }
 }
 
 TEST_F(CompareViews, TheStepFailsOnlyWhenTheAreasDiffer)

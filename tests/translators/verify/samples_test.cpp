@@ -1,0 +1,105 @@
+// The operations and the compare on real layouts.
+#include "tests/support/support.h"
+
+namespace {
+
+using test::Strings;
+
+class Samples : public test::DbTest {
+protected:
+    struct Operands {
+        const char *file, *top, *first, *second;
+        /// In nanometres, the database unit of the samples.
+        int size, slack;
+    };
+
+    void expectOperationsAsInKLayout(const Operands& c)
+    {
+        const struct {
+            const char* name;
+            bool readsTwoLayers = true, sizes = false;
+        } operations[] = {
+            {"and"},           {"or"},          {"merge", false},      {"not"},
+            {"invert", false}, {"xor"},         {"size", false, true}, {"over-under", false, true},
+            {"touching"},      {"overlapping"}, {"abutting"}};
+        const char* variants[] = {"--no-hierarchical", "--hierarchical", "--trapezoids"};
+
+        Strings steps = {"read-gds", test::sample(c.file)};
+        for (const auto& operation : operations) {
+            for (const char*& variant : variants) {
+                const std::string out =
+                    cppFormat("%td/%td", 1000 + (&operation - operations), &variant - variants);
+                steps.insert(steps.end(), {"boolean", operation.name, "--cell", c.top, "--layer", c.first,
+                                           variant, "--out-cell", "RESULT", "--out", out});
+                if (operation.readsTwoLayers)
+                    steps.insert(steps.end(), {"--layer2", c.second});
+                if (operation.sizes)
+                    steps.insert(steps.end(), {"--size", cppFormat("%de-3", c.size)});
+            }
+        }
+        const std::string file = tempPath("results.gds");
+        steps.insert(steps.end(), {"write-gds", file});
+        ASSERT_THAT(test::runSteps(steps), test::Succeeds());
+
+        const test::Outcome verdict = test::runKLayout(
+            "tests/translators/verify/check_booleans.py",
+            {"file=" + file, cppFormat("top=%s", c.top), cppFormat("first=%s", c.first),
+             cppFormat("second=%s", c.second), cppFormat("size=%d", c.size), cppFormat("slack=%d", c.slack)});
+        EXPECT_THAT(verdict.out, testing::EndsWith("same\n")) << verdict;
+    }
+};
+
+TEST_F(Samples, OperationsOnARoutedBlockAreExact)
+{
+    REQUIRE_SAMPLES();
+    expectOperationsAsInKLayout({"gds/scanchain.gds", "scanchain", "68/20", "69/20", 95, 0});
+}
+
+TEST_F(Samples, OperationsOnCurvesDifferByRoundingOnly)
+{
+    REQUIRE_SAMPLES();
+    expectOperationsAsInKLayout({"gds/MZI1_round_path.GDS", "MZI1", "1/0", "68/0", 20, 1});
+}
+
+TEST_F(Samples, ALayoutMatchesItsRoundTrip)
+{
+    REQUIRE_SAMPLES();
+    for (const auto& [file, top] :
+         {std::pair("gds/scan_controller.gds", "scan_controller"), {"gds/RingResonator.gds", "Ring"}}) {
+        db::closeLibs();
+        const std::string copy = tempPath("copy.gds");
+        const std::string a = cppFormat("work/%s/layout", top), b = cppFormat("work/%s/b", top);
+        const test::Outcome outcome =
+            test::runSteps({"read-gds", test::sample(file), "write-gds", copy, "read-gds", copy, "--view",
+                            "b", "compare", a, b, "compare", a, b, "--flat"});
+        EXPECT_EQ(outcome.out, "differences=0\ndifferences=0\n") << outcome;
+    }
+}
+
+TEST_F(Samples, ALayerMatchesItsOwnTrapezoids)
+{
+    REQUIRE_SAMPLES();
+    const test::Outcome outcome = test::runSteps({"read-gds",
+                                                  test::sample("gds/scan_controller.gds"),
+                                                  "boolean",
+                                                  "merge",
+                                                  "--cell",
+                                                  "scan_controller",
+                                                  "--layer",
+                                                  "68/20",
+                                                  "--out",
+                                                  "68/20",
+                                                  "--out-view",
+                                                  "cut",
+                                                  "--trapezoids",
+                                                  "compare",
+                                                  "work/scan_controller/layout",
+                                                  "work/scan_controller/cut",
+                                                  "--layer",
+                                                  "68/20",
+                                                  "--tile-width",
+                                                  "7"});
+    EXPECT_EQ(outcome.out, "differences=0\n") << outcome;
+}
+
+} // namespace
