@@ -20,7 +20,7 @@ std::vector<Ring> orderedRings(PointSpan outline, std::span<const PointSpan> hol
         Ring& ring = rings.emplace_back(points.begin(), points.end());
         if ((doubleArea(ring) < 0) != isHole)
             std::ranges::reverse(ring);
-        std::ranges::rotate(ring, std::ranges::min_element(ring));
+        std::rotate(ring.begin(), std::ranges::min_element(ring), ring.end());
     };
     add(outline, false);
     for (const PointSpan hole : holes) {

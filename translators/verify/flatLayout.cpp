@@ -14,10 +14,15 @@ using Client = FlatLayout::Client;
 /// than any machine holds.
 constexpr double mostItems = 5e8;
 
+[[noreturn]] void throwOutOfRange(const cdb::cellView& view)
+{
+    cppThrow(cppFormat("The contents of cell %s leave the range of coordinates\n", view.cellName()));
+}
+
 Point placed(Point point, const cdb::transform& placement, const cdb::cellView& view)
 {
     if (!placement.keepsInRange(point))
-        cppThrow(cppFormat("The contents of cell %s leave the range of coordinates\n", view.cellName()));
+        throwOutOfRange(view);
     return placement.transformPoint(point);
 }
 
@@ -53,23 +58,25 @@ std::set<int> layersOf(const cdb::cellView& view)
 /// Gathers the outlines that a cell view itself has on one layer.
 class OutlineCollector {
 public:
-    OutlineCollector(Client client, geom_EdgeLayer& outlines) : m_client(client), m_outlines(outlines) {}
+    OutlineCollector(const cdb::cellView& view, Client client, geom_EdgeLayer& outlines)
+        : m_view(view), m_client(client), m_outlines(outlines)
+    {}
 
-    void addLayer(const cdb::cellView& view, int layer)
+    void addLayer(int layer)
     {
-        for (const cdb::shape* shape : view.shapes(layer))
+        for (const cdb::shape* shape : m_view.shapes(layer))
             addShape(*shape);
-        for (const cdb::viaInst* via : view.viaInsts()) {
+        for (const cdb::viaInst* via : m_view.viaInsts()) {
             for (const cdb::viaLayer& part : via->getVia()->layers()) {
                 if (part.layer == layer && !part.box.isNull())
-                    addBox({placed(part.box.lowerLeft(), via->getTransform(), view),
-                            placed(part.box.upperRight(), via->getTransform(), view)});
+                    addBox({placed(part.box.lowerLeft(), via->getTransform(), m_view),
+                            placed(part.box.upperRight(), via->getTransform(), m_view)});
             }
         }
-        for (const cdb::mpp* path : view.mpps()) {
-            for (const cdb::mpp::Part& part : path->createPolygons(view.lib()->tech()->mfgGridDbu())) {
+        for (const cdb::mpp* path : m_view.mpps()) {
+            for (const cdb::mpp::Part& part : path->createPolygons(m_view.lib()->tech()->mfgGridDbu())) {
                 if (part.layer == layer)
-                    m_outlines.AddPolygon(compressed(part.outline));
+                    m_outlines.AddPolygon(compressed(inRange(part.outline)));
             }
         }
     }
@@ -126,13 +133,13 @@ private:
         if (path.points().empty())
             skipEmpty({});
         else if (path.width() != 0 && (path.points().size() >= 2 || m_client != Client::Boolean))
-            addOutline(path.createPolygon(), 2, "path", path.points().front());
+            addOutline(inRange(path.createPolygon()), 2, "path", path.points().front());
     }
 
     void addEllipse(const cdb::ellipse& ellipse)
     {
         if (ellipse.xRadius() != 0 && ellipse.yRadius() != 0)
-            m_outlines.AddPolygon(compressed(ellipse.createPolygon()));
+            m_outlines.AddPolygon(compressed(inRange(ellipse.createPolygon())));
         else if (warns())
             db::warnNoPrompt("Skipping ellipse with zero radius at (%d %d)\n", ellipse.origin().x,
                              ellipse.origin().y);
@@ -156,6 +163,17 @@ private:
             db::warnNoPrompt("Skipping shape with zero area at (%d %d)!\n", box.left, box.bottom);
     }
 
+    /// An outline that the database works out stops at the end of the range, which would hide what lies
+    /// beyond.
+    cdb::PointSpan inRange(cdb::PointSpan outline) const
+    {
+        for (const Point point : outline) {
+            if (std::min(point.x, point.y) == INT_MIN || std::max(point.x, point.y) == INT_MAX)
+                throwOutOfRange(m_view);
+        }
+        return outline;
+    }
+
     cdb::PointSpan compressed(cdb::PointSpan points)
     {
         m_points.assign(points.begin(), points.end());
@@ -163,6 +181,7 @@ private:
         return m_points;
     }
 
+    const cdb::cellView& m_view;
     Client m_client;
     geom_EdgeLayer& m_outlines;
     std::vector<Point> m_points;
@@ -212,7 +231,7 @@ geom_EdgeLayer FlatLayout::outlines(int layer) const
     std::vector<double> sizes(m_cells.size());
     for (size_t cell = 0; cell < m_cells.size(); ++cell) {
         if (m_cells[cell].layers.contains(layer))
-            OutlineCollector(m_client, own[cell]).addLayer(*m_cells[cell].view, layer);
+            OutlineCollector(*m_cells[cell].view, m_client, own[cell]).addLayer(layer);
         sizes[cell] = double(own[cell].numPoints());
     }
 

@@ -10,7 +10,7 @@ polygonHole::polygonHole(cdb::PointSpan outline, cdb::polygon* owner)
         if (point->x <= start->x && point->y <= start->y)
             start = point;
     }
-    std::ranges::rotate(m_points, start);
+    std::rotate(m_points.begin(), start, m_points.end());
 }
 
 void PolygonReporter::report(cdb::PointSpan outline, bool isHole)
