@@ -1,0 +1,279 @@
+#include "liboasis/oaInput.h"
+
+#include "libcpp/cpp_string.h"
+
+#include <bit>
+#include <cinttypes>
+#include <utility>
+
+#include <libdeflate.h>
+
+namespace {
+
+/// DEFLATE packs no data more tightly than this.
+constexpr uint64_t bestCompression = 1032;
+
+/// `value`, which must be a distance that two coordinates can have. Sums of a few of them cannot overflow.
+int64_t distance(int64_t value)
+{
+    if (value > UINT32_MAX || value < -int64_t(UINT32_MAX))
+        oaThrowOutOfRange();
+    return value;
+}
+
+oaPoint distance(oaPoint delta)
+{
+    return {distance(delta.x), distance(delta.y)};
+}
+
+oaPoint times(oaPoint delta, int64_t factor)
+{
+    if (__builtin_mul_overflow(delta.x, factor, &delta.x) || __builtin_mul_overflow(delta.y, factor, &delta.y))
+        oaThrowOutOfRange();
+    return distance(delta);
+}
+
+/// The delta whose lowest bits are its direction, and the others its length.
+oaPoint directed(uint64_t bits, int directionBits)
+{
+    const oaPoint direction = oaDirections[bits & ((1U << directionBits) - 1)];
+    const int64_t length = distance(int64_t(bits >> directionBits));
+    return {direction.x * length, direction.y * length};
+}
+
+} // namespace
+
+void oaThrowOutOfRange()
+{
+    cppThrow("a coordinate or size does not fit in 32 bits");
+}
+
+std::string oaInput::Position::text() const
+{
+    const std::string inFile = cppFormat("byte offset %" PRIu64, offset);
+    return isInBlock ? cppFormat("%s (byte %" PRIu64 " of the CBLOCK there)", inFile.c_str(), offsetInBlock)
+                     : inFile;
+}
+
+oaInput::oaInput(std::string_view file)
+    : m_file(reinterpret_cast<const uint8_t*>(file.data())), m_fileEnd(m_file + file.size()), m_next(m_file),
+      m_end(m_fileEnd), m_inflater(libdeflate_alloc_decompressor(), libdeflate_free_decompressor)
+{
+    if (!m_inflater)
+        throw std::bad_alloc();
+}
+
+void oaInput::throwAtEnd() const
+{
+    cppThrow(m_resume ? "a record runs past the end of its CBLOCK" : "unexpected end of file");
+}
+
+void oaInput::throwUnknown(const char* what, uint64_t code)
+{
+    cppThrow(cppFormat("unknown %s %" PRIu64, what, code));
+}
+
+oaRecord oaInput::findRecord()
+{
+    const Position last = m_record;
+    for (;;) {
+        if (m_next == m_end && m_resume) {
+            m_next = std::exchange(m_resume, nullptr);
+            m_end = m_fileEnd;
+        }
+        m_record = here();
+        const uint8_t* start = m_next;
+        const oaRecord record = readCode(oaRecord::CBlock, "record type");
+        if (record == oaRecord::CBlock) {
+            unpackBlock();
+        } else if (record != oaRecord::Pad) {
+            m_next = start;
+            m_record = last;
+            return record;
+        }
+    }
+}
+
+void oaInput::unpackBlock()
+{
+    if (m_resume)
+        cppThrow("a CBLOCK within a CBLOCK");
+    readCode(oaDeflate, "compression type");
+    const uint64_t size = readUnsigned();
+    const std::string_view packed = readString();
+    if (size / bestCompression > packed.size())
+        cppThrow("a CBLOCK cannot hold as many bytes as it claims");
+    if (size >= m_blockCapacity) {
+        m_blockCapacity = size + 1;
+        m_block = std::make_unique_for_overwrite<uint8_t[]>(m_blockCapacity);
+    }
+    if (libdeflate_deflate_decompress(m_inflater.get(), packed.data(), packed.size(), m_block.get(), size,
+                                      nullptr) != LIBDEFLATE_SUCCESS)
+        cppThrow("the data of a CBLOCK is damaged");
+
+    m_blockOffset = m_record.offset;
+    m_resume = m_next;
+    m_next = m_block.get();
+    m_end = m_next + size;
+}
+
+uint64_t oaInput::readLongUnsigned(uint8_t first)
+{
+    uint64_t value = first & ~continues;
+    // An integer may be padded with any number of empty bytes.
+    for (uint64_t shift = 7;; shift += 7) {
+        const uint8_t byte = readByte();
+        const uint64_t bits = byte & ~continues;
+        if (shift < 57 || (shift < 64 && bits >> (64 - shift) == 0))
+            value |= bits << shift;
+        else if (bits != 0)
+            cppThrow("an integer does not fit in 64 bits");
+        if (byte < continues)
+            return value;
+    }
+}
+
+uint32_t oaInput::readSize()
+{
+    const uint64_t value = readUnsigned();
+    if (value > UINT32_MAX)
+        oaThrowOutOfRange();
+    return static_cast<uint32_t>(value);
+}
+
+int64_t oaInput::readDistance()
+{
+    return distance(readSigned());
+}
+
+double oaInput::readDenominator()
+{
+    const uint64_t denominator = readUnsigned();
+    if (denominator == 0)
+        cppThrow("a real number has the denominator 0");
+    return static_cast<double>(denominator);
+}
+
+double oaInput::readReal(oaValueType form)
+{
+    using enum oaValueType;
+    if (form == Float)
+        return std::bit_cast<float>(static_cast<uint32_t>(readLittleEndian(sizeof(float))));
+    if (form == Double)
+        return std::bit_cast<double>(readLittleEndian(sizeof(double)));
+
+    const bool isNegative = form == NegativeWhole || form == NegativeReciprocal || form == NegativeRatio;
+    double value = form == Reciprocal || form == NegativeReciprocal ? 1 : static_cast<double>(readUnsigned());
+    if (form >= Reciprocal)
+        value /= readDenominator();
+    return isNegative ? -value : value;
+}
+
+uint64_t oaInput::readLittleEndian(size_t bytes)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < bytes; ++i)
+        value |= uint64_t(readByte()) << (8 * i);
+    return value;
+}
+
+std::string_view oaInput::readBytes(uint64_t count)
+{
+    if (count > uint64_t(m_end - m_next))
+        throwAtEnd();
+    return {reinterpret_cast<const char*>(std::exchange(m_next, m_next + count)), count};
+}
+
+/// The number of items that follow, each of which takes a byte at least.
+uint64_t oaInput::readItemCount()
+{
+    const uint64_t count = readUnsigned();
+    if (count > uint64_t(m_end - m_next))
+        throwAtEnd();
+    return count;
+}
+
+/// A repetition has two copies at least, and counts only the further ones.
+uint32_t oaInput::readDimension()
+{
+    const uint64_t further = readUnsigned();
+    if (further > UINT32_MAX - 2)
+        cppThrow("a repetition is too large to hold");
+    return static_cast<uint32_t>(further + 2);
+}
+
+oaPoint oaInput::readGeneralDelta()
+{
+    const uint64_t bits = readUnsigned();
+    if (!(bits & 1))
+        return directed(bits >> 1, 3);
+    return {distance(signedOf(bits >> 1)), readDistance()};
+}
+
+std::optional<oaRepetition> oaInput::readRepetition()
+{
+    using enum oaRepetitionType;
+    const oaRepetitionType type = readCode(ScatteredOnGrid, "repetition type");
+    if (type == Reuse)
+        return std::nullopt;
+
+    oaRepetition repetition;
+    if (type == Matrix || type == Row || type == Lattice || type == Line)
+        repetition.columns = readDimension();
+    if (type == Matrix || type == Column || type == Lattice)
+        repetition.rows = readDimension();
+
+    const bool isOblique = type == Lattice || type == Line;
+    if (repetition.columns > 1)
+        repetition.columnStep = isOblique ? readGeneralDelta() : oaPoint{readSize(), 0};
+    if (repetition.rows > 1)
+        repetition.rowStep = isOblique ? readGeneralDelta() : oaPoint{0, readSize()};
+    if (repetition.count() == 1)
+        readOffsets(type, repetition.offsets);
+    return repetition;
+}
+
+void oaInput::readOffsets(oaRepetitionType type, std::vector<oaPoint>& offsets)
+{
+    using enum oaRepetitionType;
+    const uint64_t steps = readItemCount() + 1;
+    const bool hasGrid = type == UnevenRowOnGrid || type == UnevenColumnOnGrid || type == ScatteredOnGrid;
+    const int64_t grid = hasGrid ? readSize() : 1;
+
+    offsets.assign(1, {});
+    for (uint64_t i = 0; i < steps; ++i) {
+        const oaPoint step = type >= Scattered      ? readGeneralDelta()
+                             : type >= UnevenColumn ? oaPoint{0, readSize()}
+                                                    : oaPoint{readSize(), 0};
+        offsets.push_back(distance(offsets.back() + times(step, grid)));
+    }
+}
+
+void oaInput::readPointList(std::vector<oaPoint>& points, bool isPolygon)
+{
+    using enum oaPointListType;
+    const oaPointListType type = readCode(DoubleDelta, "point list type");
+    const uint64_t count = readItemCount();
+
+    points.assign(1, {});
+    oaPoint at;
+    oaPoint step;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (type <= VerticalFirst)
+            step = (i % 2 == 0) == (type == HorizontalFirst) ? oaPoint{readDistance(), 0}
+                                                             : oaPoint{0, readDistance()};
+        else if (type <= Octangular)
+            step = directed(readUnsigned(), type == Manhattan ? 2 : 3);
+        else
+            step = type == DoubleDelta ? step + readGeneralDelta() : readGeneralDelta();
+        at = distance(at + step);
+        points.push_back(at);
+    }
+
+    // Edges that alternate between the axes leave only one way to close a polygon.
+    if (isPolygon && type <= VerticalFirst) {
+        if (count % 2 != 0)
+            cppThrow("a polygon's point list of alternating edges has an odd length");
+        points.push_back(type == HorizontalFirst ? oaPoint{0, at.y} : oaPoint{at.x, 0});
+    }
+}
