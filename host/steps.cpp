@@ -8,6 +8,7 @@ StepTable allSteps()
     addLibrarySteps(table);
     addGdsSteps(table);
     addTechSteps(table);
+    addOasisSteps(table);
     addLefDefSteps(table);
     addVerifySteps(table);
     addEdifSteps(table);

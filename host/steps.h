@@ -44,6 +44,7 @@ StepTable allSteps();
 void addLibrarySteps(StepTable& table);
 void addGdsSteps(StepTable& table);
 void addTechSteps(StepTable& table);
+void addOasisSteps(StepTable& table);
 void addLefDefSteps(StepTable& table);
 void addVerifySteps(StepTable& table);
 void addEdifSteps(StepTable& table);

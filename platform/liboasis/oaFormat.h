@@ -165,7 +165,8 @@ struct oaPoint {
 };
 
 /// The directions of a delta, by their codes.
-inline constexpr oaPoint oaDirections[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+inline constexpr oaPoint oaDirections[] = {{1, 0}, {0, 1},  {-1, 0},  {0, -1},
+                                           {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
 
 /// The corners of a compact trapezoid within its box, counter-clockwise; none when `type` is not 0 to 25.
 std::vector<oaPoint> oaCTrapezoidCorners(unsigned type, int64_t width, int64_t height);

@@ -28,7 +28,8 @@ oaPoint distance(oaPoint delta)
 
 oaPoint times(oaPoint delta, int64_t factor)
 {
-    if (__builtin_mul_overflow(delta.x, factor, &delta.x) || __builtin_mul_overflow(delta.y, factor, &delta.y))
+    if (__builtin_mul_overflow(delta.x, factor, &delta.x) ||
+        __builtin_mul_overflow(delta.y, factor, &delta.y))
         oaThrowOutOfRange();
     return distance(delta);
 }

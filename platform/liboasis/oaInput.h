@@ -101,7 +101,10 @@ private:
     /// The bit of an integer's byte which says that another follows.
     static constexpr uint8_t continues = 0x80;
 
-    static bool isOrdinary(uint8_t id) { return oaRecord(id) > oaRecord::Pad && oaRecord(id) < oaRecord::CBlock; }
+    static bool isOrdinary(uint8_t id)
+    {
+        return oaRecord(id) > oaRecord::Pad && oaRecord(id) < oaRecord::CBlock;
+    }
     static int64_t signedOf(uint64_t bits) { return bits & 1 ? -int64_t(bits >> 1) : int64_t(bits >> 1); }
 
     Position here() const

@@ -19,7 +19,9 @@ uint64_t directedBits(oaPoint delta, int directionBits)
 {
     const oaPoint direction{(delta.x > 0) - (delta.x < 0), (delta.y > 0) - (delta.y < 0)};
     const uint64_t length = std::max(std::abs(delta.x), std::abs(delta.y));
-    return length == 0 ? 0 : length << directionBits | (std::ranges::find(oaDirections, direction) - oaDirections);
+    return length == 0
+               ? 0
+               : length << directionBits | (std::ranges::find(oaDirections, direction) - oaDirections);
 }
 
 /// The edges of a run of points. The last leads back to the first point.
@@ -137,8 +139,8 @@ void oaOutput::packPending()
 {
     const size_t size = m_pending.size();
     m_packed.resize(libdeflate_deflate_compress_bound(m_deflater.get(), size));
-    m_packed.resize(
-        libdeflate_deflate_compress(m_deflater.get(), m_pending.data(), size, m_packed.data(), m_packed.size()));
+    m_packed.resize(libdeflate_deflate_compress(m_deflater.get(), m_pending.data(), size, m_packed.data(),
+                                                m_packed.size()));
     m_pending.clear();
     putCode(oaRecord::CBlock);
     putCode(oaDeflate);

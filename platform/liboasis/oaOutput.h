@@ -53,7 +53,10 @@ private:
     /// Large enough to compress well, and small enough to stay in the cache.
     static constexpr size_t blockSize = size_t(1) << 20;
 
-    static uint64_t signedBits(int64_t value) { return value < 0 ? -uint64_t(value) << 1 | 1 : uint64_t(value) << 1; }
+    static uint64_t signedBits(int64_t value)
+    {
+        return value < 0 ? -uint64_t(value) << 1 | 1 : uint64_t(value) << 1;
+    }
 
     void flush();
     void packPending();

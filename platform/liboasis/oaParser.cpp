@@ -22,7 +22,8 @@ uint32_t signatureOf(oaValidation scheme, std::string_view bytes)
 {
     if (scheme == oaValidation::Crc32)
         return libdeflate_crc32(0, bytes.data(), bytes.size());
-    return std::accumulate(bytes.begin(), bytes.end(), 0U, [](uint32_t sum, uint8_t byte) { return sum + byte; });
+    return std::accumulate(bytes.begin(), bytes.end(), 0U,
+                           [](uint32_t sum, uint8_t byte) { return sum + byte; });
 }
 
 } // namespace
@@ -173,7 +174,8 @@ void oaParser::readNameRecord(oaNameTables::Table& table, bool isNumbered)
     if (isNumbered || !isDelivering()) {
         const auto [entry, isNew] = table.strings.try_emplace(number, text);
         if (!isNew && entry->second != text)
-            cppThrow(cppFormat("two %s records have the reference number %" PRIu64, table.recordName, number));
+            cppThrow(
+                cppFormat("two %s records have the reference number %" PRIu64, table.recordName, number));
     }
     endNameRecord();
 }
@@ -215,7 +217,8 @@ void oaParser::endNameRecord()
     m_modal = {};
     readProperties();
     if (!isDelivering())
-        m_names.properties.insert(m_names.properties.end(), m_propertyRecords.begin(), m_propertyRecords.end());
+        m_names.properties.insert(m_names.properties.end(), m_propertyRecords.begin(),
+                                  m_propertyRecords.end());
 }
 
 void oaParser::deliverNameRecords()
@@ -239,8 +242,8 @@ void oaParser::readCell(bool byNumber)
     deliverProperties();
 }
 
-/// A name or a text. The format allows only printable ASCII, but nothing else is refused that a zero-terminated
-/// string can hold.
+/// A name or a text. The format allows only printable ASCII, but nothing else is refused that a
+/// zero-terminated string can hold.
 std::string oaParser::readText()
 {
     std::string_view text = m_input.readString();

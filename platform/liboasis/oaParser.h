@@ -46,8 +46,8 @@ struct oaNameTables {
     std::string fault;
 };
 
-/// One pass over the records of a file. A name may stand anywhere, even after its uses, so the first pass only
-/// collects the names; the second hands the contents to the reader.
+/// One pass over the records of a file. A name may stand anywhere, even after its uses, so the first pass
+/// only collects the names; the second hands the contents to the reader.
 class oaParser {
 public:
     enum class Pass { Names, Contents };

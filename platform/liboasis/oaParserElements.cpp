@@ -154,8 +154,9 @@ void oaParser::readPlacement(bool isScaled)
     oaCoordinate(site.origin.x + (array->columns - 1) * array->columnPitch);
     oaCoordinate(site.origin.y + (array->rows - 1) * array->rowPitch);
     deliverCopies({site.origin}, name.size(), [&](int32_t x, int32_t y) {
-        m_reader.oaPlaceArray(name.c_str(), x, y, array->columns, array->rows, oaCoordinate(array->columnPitch),
-                              oaCoordinate(array->rowPitch), flip, angle, magnification);
+        m_reader.oaPlaceArray(name.c_str(), x, y, array->columns, array->rows,
+                              oaCoordinate(array->columnPitch), oaCoordinate(array->rowPitch), flip, angle,
+                              magnification);
     });
 }
 
@@ -172,7 +173,8 @@ void oaParser::readTextElement()
         return readProperties();
 
     const std::string& text = resolve(string, m_names.textStrings);
-    deliverCopies(site, text.size(), [&](int32_t x, int32_t y) { m_reader.oaText(text.c_str(), layer, type, x, y); });
+    deliverCopies(site, text.size(),
+                  [&](int32_t x, int32_t y) { m_reader.oaText(text.c_str(), layer, type, x, y); });
 }
 
 void oaParser::readRectangle()
@@ -185,8 +187,9 @@ void oaParser::readRectangle()
     if (info & Info::Square)
         m_modal.height.set() = width;
     const uint32_t height = readField(info & Info::Height, m_modal.height);
-    deliverCopies(readSite(info), 0,
-                  [&](int32_t x, int32_t y) { m_reader.oaRectangle(on.layer, on.datatype, x, y, width, height); });
+    deliverCopies(readSite(info), 0, [&](int32_t x, int32_t y) {
+        m_reader.oaRectangle(on.layer, on.datatype, x, y, width, height);
+    });
 }
 
 void oaParser::readPolygon()
@@ -215,7 +218,8 @@ void oaParser::readPath()
     const std::vector<oaPoint>& points = readPoints(info, m_modal.pathPoints, false);
     deliverCopies(readSite(info), points.size() * 2 * sizeof(int32_t), [&](int32_t x, int32_t y) {
         placePoints(points, x, y);
-        m_reader.oaPath(on.layer, on.datatype, halfWidth, start, end, points.size(), m_xs.data(), m_ys.data());
+        m_reader.oaPath(on.layer, on.datatype, halfWidth, start, end, points.size(), m_xs.data(),
+                        m_ys.data());
     });
 }
 
@@ -228,7 +232,8 @@ void oaParser::readTrapezoid(oaRecord record)
     const int32_t deltaA = record != oaRecord::TrapezoidB ? oaCoordinate(m_input.readSigned()) : 0;
     const int32_t deltaB = record != oaRecord::TrapezoidA ? oaCoordinate(m_input.readSigned()) : 0;
     deliverCopies(readSite(info), 0, [&](int32_t x, int32_t y) {
-        m_reader.oaTrapezoid(on.layer, on.datatype, x, y, width, height, deltaA, deltaB, info & Info::Vertical);
+        m_reader.oaTrapezoid(on.layer, on.datatype, x, y, width, height, deltaA, deltaB,
+                             info & Info::Vertical);
     });
 }
 
@@ -243,7 +248,8 @@ void oaParser::readCTrapezoid()
         m_modal.height.set() = m_input.readSize();
 
     const Implied implied = impliedSide(type);
-    const uint32_t width = implied == Implied::WidthIsTwiceHeight ? twice(m_modal.height.get()) : m_modal.width.get();
+    const uint32_t width =
+        implied == Implied::WidthIsTwiceHeight ? twice(m_modal.height.get()) : m_modal.width.get();
     const uint32_t height = implied == Implied::HeightIsWidth        ? width
                             : implied == Implied::HeightIsTwiceWidth ? twice(width)
                                                                      : m_modal.height.get();

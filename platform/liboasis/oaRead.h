@@ -30,8 +30,8 @@ public:
     bool isVerbose() const { return m_verbose; }
 
     /// A few bytes can ask for more copies than any memory holds. The read ends with an error when those of
-    /// the whole file come to more than `limit` and 100 for each of its bytes. Elements with many points, long
-    /// names or properties count as several.
+    /// the whole file come to more than `limit` and 100 for each of its bytes. Elements with many points,
+    /// long names or properties count as several.
     void oaSetCopyLimit(uint64_t limit) { m_copyLimit = limit; }
     uint64_t oaCopyLimit() const { return m_copyLimit; }
 

@@ -59,7 +59,9 @@ void putPosition(oaOutput& out, unsigned info, int32_t x, int32_t y)
 void putExtensions(oaOutput& out, uint32_t halfWidth, int32_t start, int32_t end)
 {
     const auto schemeOf = [halfWidth](int64_t extension) {
-        return extension == 0 ? oaExtension::Flush : extension == halfWidth ? oaExtension::HalfWidth : oaExtension::Explicit;
+        return extension == 0           ? oaExtension::Flush
+               : extension == halfWidth ? oaExtension::HalfWidth
+                                        : oaExtension::Explicit;
     };
     out.putUnsigned(4 * static_cast<uint64_t>(schemeOf(start)) + static_cast<uint64_t>(schemeOf(end)));
     for (const int32_t extension : {start, end}) {
@@ -182,7 +184,8 @@ void oaWrite::oaWriteCellRecord(uint32_t refnum)
     out().putUnsigned(refnum);
 }
 
-void oaWrite::oaWritePlacementRecord(unsigned info, uint32_t refnum, int32_t x, int32_t y, std::string_view name)
+void oaWrite::oaWritePlacementRecord(unsigned info, uint32_t refnum, int32_t x, int32_t y,
+                                     std::string_view name)
 {
     putPlacedCell(out(), oaRecord::Placement, info, refnum, name);
     putPlacementPosition(out(), info, x, y);
@@ -222,8 +225,8 @@ void oaWrite::oaWriteRepetition3(uint32_t rows, uint32_t rowSpacing)
     out().putUnsigned(rowSpacing);
 }
 
-void oaWrite::oaWriteTextRecord(unsigned info, uint32_t refnum, uint32_t textLayer, uint32_t textType, int32_t x,
-                                int32_t y)
+void oaWrite::oaWriteTextRecord(unsigned info, uint32_t refnum, uint32_t textLayer, uint32_t textType,
+                                int32_t x, int32_t y)
 {
     out().putRecord(oaRecord::Text);
     out().putByte(info);

@@ -64,8 +64,8 @@ public:
     void oaWriteRectangleRecord(unsigned info, uint32_t layer, uint32_t datatype, int32_t x, int32_t y,
                                 uint32_t width, uint32_t height);
     /// The first point is the position, and the others go into the most compact kind of point list.
-    void oaWritePolygonRecord(unsigned info, uint32_t layer, uint32_t datatype, size_t count, const int32_t* xs,
-                              const int32_t* ys);
+    void oaWritePolygonRecord(unsigned info, uint32_t layer, uint32_t datatype, size_t count,
+                              const int32_t* xs, const int32_t* ys);
     void oaWritePathRecord(unsigned info, uint32_t layer, uint32_t datatype, uint32_t halfWidth,
                            int32_t startExtension, int32_t endExtension, size_t count, const int32_t* xs,
                            const int32_t* ys);

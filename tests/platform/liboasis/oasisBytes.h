@@ -7,7 +7,8 @@
 
 namespace test::oasis {
 
-/// Encoded fields. An integer is an unsigned one, a text is a string with its length, and a list is its items.
+/// Encoded fields. An integer is an unsigned one, a text is a string with its length, and a list is its
+/// items.
 struct Bytes {
     Bytes() = default;
     Bytes(int value) : Bytes(static_cast<uint64_t>(value)) {}

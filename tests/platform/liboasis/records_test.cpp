@@ -50,7 +50,10 @@ struct Transcript : oaRead {
     {
         add("array", columns, rows, dx, dy);
     }
-    void oaText(const char* text, uint32_t, uint32_t, int32_t x, int32_t y) override { add("text", text, x, y); }
+    void oaText(const char* text, uint32_t, uint32_t, int32_t x, int32_t y) override
+    {
+        add("text", text, x, y);
+    }
     void oaRectangle(uint32_t layer, uint32_t, int32_t x, int32_t y, uint32_t w, uint32_t h) override
     {
         add("rect", layer, x, y, w, h);
@@ -60,12 +63,14 @@ struct Transcript : oaRead {
     {
         add("polygon", points(count, xs, ys));
     }
-    void oaPath(uint32_t, uint32_t, uint32_t half, int32_t begin, int32_t end, size_t count, const int32_t* xs,
-                const int32_t* ys) override
+    void oaPath(uint32_t, uint32_t, uint32_t half, int32_t begin, int32_t end, size_t count,
+                const int32_t* xs, const int32_t* ys) override
     {
         add("path", half, begin, end, points(count, xs, ys));
     }
-    void oaTrapezoid(uint32_t, uint32_t, int32_t, int32_t, uint32_t, uint32_t, int32_t, int32_t, bool) override {}
+    void oaTrapezoid(uint32_t, uint32_t, int32_t, int32_t, uint32_t, uint32_t, int32_t, int32_t,
+                     bool) override
+    {}
     void oaCTrapezoid(uint32_t, uint32_t, int32_t, int32_t, uint32_t w, uint32_t h, uint32_t type) override
     {
         add("ctrapezoid", type, w, h);
@@ -157,8 +162,8 @@ TEST_F(OasisRecords, ExpandsEveryRepetitionButMakesArraysOfPlacementsAlongTheAxe
     };
     for (const auto& c : cases) {
         // The placement reuses the rectangle's repetition.
-        const Transcript result = readBytes(
-            file({CELL, "A", RECTANGLE, info(0x67), 1, 0, 1, 1, c.repetition, PLACEMENT, info(0x88), "B", 0}));
+        const Transcript result = readBytes(file(
+            {CELL, "A", RECTANGLE, info(0x67), 1, 0, 1, 1, c.repetition, PLACEMENT, info(0x88), "B", 0}));
         EXPECT_EQ(result.corners, c.copies);
         const size_t copies = std::ranges::count(result.corners, '(');
         EXPECT_EQ(result.lines.size(), 1 + copies + (c.array ? 1 : copies)) << c.copies;
@@ -184,37 +189,145 @@ TEST_F(OasisRecords, ReadsEveryPointList)
 
 TEST_F(OasisRecords, ModalVariablesCarryOverWithinACell)
 {
-    EXPECT_THAT(
-        readInCell({rectangle(1, 10, 20, 3, 4), XYRELATIVE, RECTANGLE, info(0xd0), 7, s(5), //
-                    TEXT, info(0x53), "T", 1, 0, s(1), TEXT, info(0x10), s(1),               //
-                    CTRAPEZOID, info(0xa0), 20, 6, RECTANGLE, info(0),                       //
-                    CTRAPEZOID, info(0x80), 22, CTRAPEZOID, info(0x80), 16,                  //
-                    XGEOMETRY, info(0x11), 99, 8, "?", s(100), RECTANGLE, info(0),           //
-                    PATH, info(0xe0), 2, 0x0b, s(-1), 0, 1, s(9), PATH, info(0xc0), 5, 0x02, //
-                    CELL, "B", rectangle(1, 1, 1, 1, 1), RECTANGLE, info(0x10), s(2)}),
-        ElementsAre("rect 1 10 20 3 4", "rect 1 15 20 7 7", "text T 1 0", "text T 2 0", "ctrapezoid 20 12 6",
-                    "rect 1 15 20 12 6", "ctrapezoid 22 12 24", "ctrapezoid 16 12 12", "warning",
-                    "rect 8 115 20 12 12", "path 2 2 -1 (115,20)(124,20)", "path 5 2 5 (115,20)(124,20)", "cell B",
-                    "rect 1 1 1 1 1", "rect 1 2 1 1 1"));
+    EXPECT_THAT(readInCell({rectangle(1, 10, 20, 3, 4),
+                            XYRELATIVE,
+                            RECTANGLE,
+                            info(0xd0),
+                            7,
+                            s(5), //
+                            TEXT,
+                            info(0x53),
+                            "T",
+                            1,
+                            0,
+                            s(1),
+                            TEXT,
+                            info(0x10),
+                            s(1), //
+                            CTRAPEZOID,
+                            info(0xa0),
+                            20,
+                            6,
+                            RECTANGLE,
+                            info(0), //
+                            CTRAPEZOID,
+                            info(0x80),
+                            22,
+                            CTRAPEZOID,
+                            info(0x80),
+                            16, //
+                            XGEOMETRY,
+                            info(0x11),
+                            99,
+                            8,
+                            "?",
+                            s(100),
+                            RECTANGLE,
+                            info(0), //
+                            PATH,
+                            info(0xe0),
+                            2,
+                            0x0b,
+                            s(-1),
+                            0,
+                            1,
+                            s(9),
+                            PATH,
+                            info(0xc0),
+                            5,
+                            0x02, //
+                            CELL,
+                            "B",
+                            rectangle(1, 1, 1, 1, 1),
+                            RECTANGLE,
+                            info(0x10),
+                            s(2)}),
+                ElementsAre("rect 1 10 20 3 4", "rect 1 15 20 7 7", "text T 1 0", "text T 2 0",
+                            "ctrapezoid 20 12 6", "rect 1 15 20 12 6", "ctrapezoid 22 12 24",
+                            "ctrapezoid 16 12 12", "warning", "rect 8 115 20 12 12",
+                            "path 2 2 -1 (115,20)(124,20)", "path 5 2 5 (115,20)(124,20)", "cell B",
+                            "rect 1 1 1 1 1", "rect 1 2 1 1 1"));
 }
 
 TEST_F(OasisRecords, NamesMayFollowTheirUseAndKeepTheirProperties)
 {
-    EXPECT_THAT(read({CELL_REF, 5, cblock({SCALED_PLACEMENT, info(0xc7), 2, 4, 1, 2, 0, 90}),
-                      TEXT, info(0x63), 1, 0, 0, PROPERTY, info(0x16), 0, 14, 0, //
-                      cblock({CELLNAME_AT, "LEAF", 2, PROPERTY, info(0x04), "OF_NAME", CELLNAME_AT, "TOP", 5}),
-                      TEXTSTRING, "zero", TEXTSTRING, "one", PROPNAME, "P", PROPSTRING, "value", XNAME, 1, "x",
-                      LAYERNAME, "M1", 3, 7, 4, 1, 2, LAYERNAME, "M2", 1, 7, 2, 3, LAYERNAME, "M3", 0, 0}),
-                ElementsAre("layer M1 7 7 1 2", "layer M2 0 7 3 -1", "layer M3 0 -1 0 -1", "property OF_NAME",
-                            "cell TOP", "place LEAF 0 0 1 90 0.5", "text one 0 0", "property P<value>"));
+    EXPECT_THAT(
+        read({CELL_REF,
+              5,
+              cblock({SCALED_PLACEMENT, info(0xc7), 2, 4, 1, 2, 0, 90}),
+              TEXT,
+              info(0x63),
+              1,
+              0,
+              0,
+              PROPERTY,
+              info(0x16),
+              0,
+              14,
+              0, //
+              cblock({CELLNAME_AT, "LEAF", 2, PROPERTY, info(0x04), "OF_NAME", CELLNAME_AT, "TOP", 5}),
+              TEXTSTRING,
+              "zero",
+              TEXTSTRING,
+              "one",
+              PROPNAME,
+              "P",
+              PROPSTRING,
+              "value",
+              XNAME,
+              1,
+              "x",
+              LAYERNAME,
+              "M1",
+              3,
+              7,
+              4,
+              1,
+              2,
+              LAYERNAME,
+              "M2",
+              1,
+              7,
+              2,
+              3,
+              LAYERNAME,
+              "M3",
+              0,
+              0}),
+        ElementsAre("layer M1 7 7 1 2", "layer M2 0 7 3 -1", "layer M3 0 -1 0 -1", "property OF_NAME",
+                    "cell TOP", "place LEAF 0 0 1 90 0.5", "text one 0 0", "property P<value>"));
 }
 
 TEST_F(OasisRecords, EachCopyHasThePropertiesOfItsElement)
 {
-    EXPECT_THAT(readInCell({RECTANGLE, info(0x67), 1, 0, 1, 1, 2, 0, 5, PAD,            //
-                            PROPERTY, info(0xf4), "P", 3, 2, 4, 9, s(-2), 10, "a", //
-                            cblock({PROPERTY, info(0x0c), "Q"}), RECTANGLE, info(0), REPEAT_PROPERTY, XELEMENT, 1,
-                            "?", REPEAT_PROPERTY}),
+    EXPECT_THAT(readInCell({RECTANGLE,
+                            info(0x67),
+                            1,
+                            0,
+                            1,
+                            1,
+                            2,
+                            0,
+                            5,
+                            PAD, //
+                            PROPERTY,
+                            info(0xf4),
+                            "P",
+                            3,
+                            2,
+                            4,
+                            9,
+                            s(-2),
+                            10,
+                            "a", //
+                            cblock({PROPERTY, info(0x0c), "Q"}),
+                            RECTANGLE,
+                            info(0),
+                            REPEAT_PROPERTY,
+                            XELEMENT,
+                            1,
+                            "?",
+                            REPEAT_PROPERTY}),
                 ElementsAre("rect 1 0 0 1 1", "property P<0.25><-2><a>", "property Q<0.25><-2><a>",
                             "rect 1 5 0 1 1", "property P<0.25><-2><a>", "property Q<0.25><-2><a>",
                             "rect 1 0 0 1 1", "property Q<0.25><-2><a>", "warning"));
@@ -226,12 +339,14 @@ TEST_F(OasisRecords, FaultsAreNamedWithTheirOffset)
     const std::pair<Bytes, const char*> cases[] = {
         {{RECTANGLE, info(0x62), 0, 1, 1}, "offset 37: the modal variable layer "},
         {{RECTANGLE, info(0x43), 1, 0, 1}, "geometry-h"},
-        {{rectangle(1, 0, 0, 1, 1), CELL, "B", RECTANGLE, info(0x03), 1, 0}, "offset 48: the modal variable geometry-w"},
+        {{rectangle(1, 0, 0, 1, 1), CELL, "B", RECTANGLE, info(0x03), 1, 0},
+         "offset 48: the modal variable geometry-w"},
         {{PATH, info(0xe3), 1, 0, 1, 0x04, 0, 0}, "path-end-extension"},
         {{POLYGON, info(0x23), 1, 0, 0, 0, PATH, info(0xc0), 1, 0x05}, "path-point-list"},
         {{PLACEMENT, info(0x88), "B", 0}, "variable repetition"},
         {{REPEAT_PROPERTY}, "last-property-name"},
-        {{cblock({PAD, CIRCLE, info(0x03), 1, 0})}, "offset 37 (byte 1 of the CBLOCK there): the modal variable circle"},
+        {{cblock({PAD, CIRCLE, info(0x03), 1, 0})},
+         "offset 37 (byte 1 of the CBLOCK there): the modal variable circle"},
         {{35}, "offset 37: unknown record type 35"},
         {{PLACEMENT, info(0x88), "B", 12}, "unknown repetition type 12"},
         {{POLYGON, info(0x23), 1, 0, 0, 3, 2, 2, 2}, "odd length"},
