@@ -8,6 +8,10 @@ an empty XOR on every layer.
     top=CELL      compare only that cell, with everything below it flattened into it
     texts=full    also compare the texts' orientations and alignments
     texts=none    leave the texts out
+    ignore=CELL   leave that cell out
+    slack=N       overlook what is narrower than 2N units in an XOR, as between two outlines of one circle
+
+KLayout is slow to start, so FILE may be several, one to a line; they are compared pair by pair.
 """
 
 from collections import Counter
@@ -16,11 +20,15 @@ import pya
 
 top = globals().get("top")
 texts = globals().get("texts", "plain")
+ignore = globals().get("ignore")
+slack = int(globals().get("slack", 0))
 
 
 def load(path):
     layout = pya.Layout()
     layout.read(path)
+    if ignore and layout.has_cell(ignore):
+        layout.cell(ignore).delete()
     if top:
         layout.cell(top).flatten(-1, True)
     return layout
@@ -55,7 +63,7 @@ def cell_differences(a, b, pairs):
         if texts != "none":
             yield from mismatch(f"{a.name} {pair}: texts", labels(a, pair), labels(b, pair))
         xor = pya.Region(shapes(a, pair)) ^ pya.Region(shapes(b, pair))
-        if not xor.is_empty():
+        if not (xor.sized(-slack) if slack else xor).is_empty():
             yield f"{a.name} {pair}: XOR of area {xor.area()} within {xor.bbox()}"
 
 
@@ -69,5 +77,6 @@ def differences(a, b):
         yield from cell_differences(a.cell(name), b.cell(name), pairs)
 
 
-found = list(differences(load(first), load(second)))
+found = [f"{b}: {difference}" for a, b in zip(first.splitlines(), second.splitlines(), strict=True)
+         for difference in differences(load(a), load(b))]
 print("\n".join(found[:20] + [f"{len(found)} differences"]) if found else "same")

@@ -1,0 +1,190 @@
+// Files that are read and written in the other format, judged by KLayout.
+#include "tests/platform/liboasis/oasisBytes.h"
+#include "tests/support/support.h"
+
+#include <filesystem>
+
+namespace test::oasis {
+namespace {
+
+struct OasisRoundTrip : DbTest {
+    /// A new file name that tells what the file was made from.
+    std::string outputFor(const std::string& source, const char* extension)
+    {
+        const std::string stem = std::filesystem::path(source).stem();
+        return tempPath(cppFormat("%s-%d.%s", stem.c_str(), ++m_outputs, extension));
+    }
+
+    /// Runs steps on an empty database.
+    static Outcome runAfresh(const Strings& steps)
+    {
+        db::closeLibs();
+        return runSteps(steps);
+    }
+
+    void expectSame(const std::string& first, const std::string& second)
+    {
+        m_firsts += first + "\n";
+        m_seconds += second + "\n";
+    }
+
+    /// Has KLayout load the pairs so far, which it must do without a word, and compare them.
+    void judge(Strings variables = {})
+    {
+        variables.push_back("first=" + std::exchange(m_firsts, ""));
+        variables.push_back("second=" + std::exchange(m_seconds, ""));
+        const Outcome outcome = runKLayout("tests/support/same_layout.py", variables);
+        EXPECT_EQ(outcome.out + outcome.err, "same\n");
+    }
+
+    void expectSameAsGds(const std::string& source)
+    {
+        const std::string gds = outputFor(source, "gds");
+        EXPECT_THAT(runAfresh({"read-oasis", source, "write-gds", gds}), Succeeds()) << source;
+        expectSame(source, gds);
+    }
+
+private:
+    int m_outputs = 0;
+    std::string m_firsts;
+    std::string m_seconds;
+};
+
+/// Every object of the library as a line of text, but for what OASIS does not hold.
+Strings contentsOf(const cdb::library& lib)
+{
+    Strings lines;
+    for (const cdb::cellView* view : lib.cellViews()) {
+        lines.emplace_back(view->cellName());
+        for (const cdb::inst* instance : view->insts()) {
+            const cdb::Rect box = instance->bBox();
+            lines.push_back(cppFormat("%s %s %d %g %dx%d %d %d %d %d", view->cellName(), instance->cellName(),
+                                      instance->orient(), instance->magnification(), instance->grid().rows,
+                                      instance->grid().columns, box.left, box.bottom, box.right, box.top));
+        }
+        for (const cdb::lpp* layer : view->getLppList()) {
+            for (const cdb::shape* shape : view->shapes(layer->layer())) {
+                std::string line = cppFormat("%s %s %s", view->cellName(),
+                                             lib.tech()->getLayerName(shape->layer()), shape->typeName());
+                std::vector<cdb::Point> points = shape->bBox().corners();
+                if (shape->kind() == cdb::ObjKind::Polygon) {
+                    const cdb::PointSpan outline = static_cast<const cdb::polygon*>(shape)->points();
+                    points.assign(outline.begin(), outline.end());
+                } else if (shape->kind() == cdb::ObjKind::Path) {
+                    points = static_cast<const cdb::path*>(shape)->createPolygon();
+                } else if (shape->kind() == cdb::ObjKind::Label) {
+                    line += static_cast<const cdb::label*>(shape)->theLabel();
+                }
+                for (const cdb::Point point : points)
+                    line += " " + std::to_string(point.x) + "," + std::to_string(point.y);
+                lines.push_back(line);
+            }
+        }
+    }
+    std::ranges::sort(lines);
+    return lines;
+}
+
+TEST_F(OasisRoundTrip, SamplesAreReadAsKLayoutReadsThem)
+{
+    REQUIRE_SAMPLES();
+    const auto isAmong = [](const std::string& path, const Strings& stems) {
+        return std::ranges::count(stems, std::filesystem::path(path).stem().string()) > 0;
+    };
+    Strings files = samplesIn("oasis");
+    std::ranges::copy(samplesIn("oasis/conformance-gpl"), std::back_inserter(files));
+    Strings withCircles;
+    for (const std::string& source : files) {
+        if (isAmong(source, {"t2.3", "t2.5", "t3.4", "t3.6", "t3.7"})) {
+            const Outcome outcome = runLayoutio({"read-oasis", source});
+            EXPECT_THAT(outcome, ExitsWith(1));
+            EXPECT_THAT(outcome.err, testing::HasSubstr("byte offset"));
+        } else if (isAmong(source, {"t12.1", "t13.1"})) {
+            withCircles.push_back(source);
+        } else {
+            expectSameAsGds(source);
+        }
+    }
+    judge();
+    for (const std::string& source : withCircles)
+        expectSameAsGds(source);
+    judge({"slack=2"});
+}
+
+TEST_F(OasisRoundTrip, TrapezoidsAreThoseOfKLayout)
+{
+    Bytes records = {CELL, "A"};
+    for (int type = 0; type < 26; ++type) {
+        const bool isUpright = type >= 8 && type < 16;
+        records = {records, CTRAPEZOID, info(0xe3), type, 0, type, isUpright ? 10 : 50, isUpright ? 50 : 10};
+    }
+    for (int i = 0; i < 8; ++i)
+        records = {records, TRAPEZOID, info(i & 4 ? 0xe1 : 0x61), 30 + i,
+                   50,      60,        s(i & 1 ? 7 : -7),         s(i & 2 ? 9 : -9)};
+    expectSameAsGds(writeFile("trapezoids.oas", file(records)));
+    judge();
+}
+
+TEST_F(OasisRoundTrip, GdsSamplesStayTheSameInEveryMode)
+{
+    REQUIRE_SAMPLES();
+    for (const std::string& source : samplesIn("gds")) {
+        ASSERT_THAT(runAfresh({"read-gds", source}), Succeeds());
+        const Strings contents = contentsOf(lib());
+        for (int mode = 0; mode < 8; ++mode) {
+            const std::string oasis = outputFor(source, "oas");
+            const std::string back = "back" + std::to_string(mode);
+            ASSERT_THAT(runSteps({"write-oasis", oasis, mode & 1 ? "--strict" : "--no-strict",
+                                  mode & 2 ? "--cblock" : "--no-cblock",
+                                  mode & 4 ? "--cell-offsets" : "--no-cell-offsets", "library", back,
+                                  "read-oasis", oasis}),
+                        Succeeds());
+            EXPECT_TRUE(contentsOf(*db::getLibByName(back)) == contents) << oasis;
+            EXPECT_EQ(db::getLibByName(back)->dbuPerUU(), lib().dbuPerUU());
+            expectSame(source, oasis);
+        }
+    }
+    // KLayout keeps notes of its own in this structure, and hides it only when it reads GDSII.
+    judge({"ignore=$$$CONTEXT_INFO$$$"});
+}
+
+TEST_F(OasisRoundTrip, ViasArraysAndMappedCellsComeOutAsInGds)
+{
+    const int metal = tech().getLayerNum({1, 0}, true);
+    const int cut = tech().getLayerNum({2, 0}, true);
+    cdb::via definition("V12");
+    definition.addViaLayer(metal, {-10, -2, 30, 8});
+    definition.addViaLayer(cut, {0, 0, 4, 4});
+    lib().addVia(definition);
+    lib().addMPPLayer("ring", {.width = 20, .layer = metal});
+    lib().addMPPLayer("ring", {.width = 4, .length = 4, .space = 6, .layer = cut});
+    view("leaf").dbCreateRect({0, 0, 10, 30}, metal);
+    view("top").dbCreateMPP("ring", std::array{cdb::Point(0, -900), cdb::Point(200, -900)});
+    for (int i = 0; i < 8; ++i) {
+        view("top").dbCreateViaInst("V12", {100 * i, 500}, orient_t(i));
+        view("top").dbCreateArray(
+            view("leaf").masterName(), {1000 * i, 0}, orient_t(i), 1 + i % 3 * 0.5,
+            {uint16_t(1 + i % 3), uint16_t(1 + i % 4), i & 1 ? -70 : 70, i & 2 ? -90 : 90});
+    }
+
+    for (const char* vias : {"--vias-as-cells", "--no-vias-as-cells"}) {
+        for (const char* strict : {"--strict", "--no-strict"}) {
+            const std::string gds = outputFor("design", "gds");
+            const std::string oasis = outputFor("design", "oas");
+            for (Strings step :
+                 {Strings{"write-gds", gds}, Strings{"write-oasis", oasis, strict, "--cblock"}}) {
+                step.insert(step.end(), {vias, "--cell-map", "work/leaf/layout=LEAF", "--cell-map",
+                                         "work/V12/layout=VIA"});
+                ASSERT_THAT(runSteps(step), Succeeds());
+            }
+            const std::string again = outputFor("again", "gds");
+            ASSERT_THAT(runLayoutio({"read-oasis", oasis, "write-gds", again}), Succeeds());
+            expectSame(gds, oasis);
+            expectSame(gds, again);
+        }
+    }
+    judge();
+}
+
+} // namespace
+} // namespace test::oasis
