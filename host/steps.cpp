@@ -13,6 +13,7 @@ StepTable allSteps()
     addVerifySteps(table);
     addEdifSteps(table);
     addDrawingSteps(table);
+    addCdlSteps(table);
     return table;
 }
 

@@ -45,6 +45,7 @@ void addLibrarySteps(StepTable& table);
 void addGdsSteps(StepTable& table);
 void addTechSteps(StepTable& table);
 void addOasisSteps(StepTable& table);
+void addCdlSteps(StepTable& table);
 void addLefDefSteps(StepTable& table);
 void addVerifySteps(StepTable& table);
 void addEdifSteps(StepTable& table);

@@ -80,11 +80,11 @@ std::string netOn(const inst& instance, std::string_view pinName)
 
 } // namespace
 
-std::string nlpTerminalNets(const inst& instance, std::string_view pinName)
+std::string nlpTerminalNets(const inst& instance, std::string_view pinName, const NetSpelling& spell)
 {
     const BusBits pin = busbits(pinName);
     if (!pin.isRange)
-        return netOn(instance, pinName);
+        return spell(netOn(instance, pinName));
 
     // A bus is connected as a whole or bit by bit. A narrower net is repeated.
     const instPin* whole = instance.dbFindInstPinByName(pinName);
@@ -92,17 +92,17 @@ std::string nlpTerminalNets(const inst& instance, std::string_view pinName)
     std::string nets;
     for (int bit = 0; bit < pin.numBits(); ++bit) {
         nets += bit ? " " : "";
-        nets += whole ? net.bitName(bit % net.numBits()) : netOn(instance, pin.bitName(bit));
+        nets += spell(whole ? net.bitName(bit % net.numBits()) : netOn(instance, pin.bitName(bit)));
     }
     return nets;
 }
 
-std::string parseNLPFormatString(const inst& instance, std::string_view format)
+std::string parseNLPFormatString(const inst& instance, std::string_view format, const NetSpelling& spell)
 {
     std::string line;
     while (const auto field = takeField(format)) {
         line += field->before;
-        line += field->mark == terminalMark ? nlpTerminalNets(instance, field->name)
+        line += field->mark == terminalMark ? nlpTerminalNets(instance, field->name, spell)
                                             : propertyText(instance, field->name);
     }
     return line += format;

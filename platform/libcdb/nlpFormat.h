@@ -3,9 +3,18 @@
 
 #include "libcdb/inst.h"
 
+#include <functional>
 #include <vector>
 
 namespace cdb {
+
+/// Gives the text that is written for the name of a net, or of a bit of one.
+using NetSpelling = std::function<std::string(std::string_view name)>;
+
+inline std::string spellAsStored(std::string_view name)
+{
+    return std::string(name);
+}
 
 /// `format` with these fields filled in for `instance`; all other text stays.
 ///
@@ -14,12 +23,13 @@ namespace cdb {
 ///     [@instName]         the name of the instance
 ///     [@cellName]         the name of its master's cell
 ///     [@NAME]             the property NAME of the instance, or else of the master, or else nothing
-std::string parseNLPFormatString(const inst& instance, std::string_view format);
+std::string parseNLPFormatString(const inst& instance, std::string_view format,
+                                 const NetSpelling& spell = spellAsStored);
 
 /// The terminals that `format` names, in its order. They point into it.
 std::vector<std::string_view> nlpTerminals(std::string_view format);
 
 /// The nets on a terminal, as `[|PIN]` gives them.
-std::string nlpTerminalNets(const inst& instance, std::string_view pinName);
+std::string nlpTerminalNets(const inst& instance, std::string_view pinName, const NetSpelling& spell);
 
 } // namespace cdb

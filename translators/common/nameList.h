@@ -18,6 +18,8 @@ public:
             m_names.emplace_back(name);
     }
 
+    void add(std::string_view name) { m_names.emplace_back(name); }
+
     bool contains(std::string_view name) const { return std::ranges::find(m_names, name) != m_names.end(); }
     bool empty() const { return m_names.empty(); }
     auto begin() const { return m_names.begin(); }

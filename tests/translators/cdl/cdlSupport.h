@@ -1,0 +1,32 @@
+// What the CDL tests share.
+#pragma once
+
+#include "tests/support/support.h"
+
+namespace test {
+
+/// The lines of a netlist file that are neither blank nor comments, with one blank between words.
+inline Strings statementsIn(const std::string& path)
+{
+    Strings statements;
+    const std::string text = readFile(path);
+    for (const std::string_view line : cppSplit(text, "\n")) {
+        std::string statement;
+        for (const std::string_view word : cppSplit(line))
+            statement.append(statement.empty() ? "" : " ").append(word);
+        if (!statement.empty() && statement[0] != '*')
+            statements.push_back(statement);
+    }
+    return statements;
+}
+
+/// KLayout's verdict on a subcircuit of two files: "same" and the number of its devices, or "different".
+inline std::string compareNetlists(const std::string& first, const std::string& second,
+                                   const std::string& top)
+{
+    const Outcome outcome = runKLayout("tests/translators/cdl/same_netlist.py",
+                                       {"first=" + first, "second=" + second, "top=" + top});
+    return outcome.status == 0 ? std::string(cppSplit(outcome.out, "\n").back()) : outcome.out + outcome.err;
+}
+
+} // namespace test

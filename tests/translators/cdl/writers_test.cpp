@@ -1,0 +1,240 @@
+#include "tests/translators/cdl/cdlSupport.h"
+
+namespace {
+
+using namespace cdb;
+using namespace test;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+struct CdlWriters : DbTest {
+    const std::string out = tempPath("out.cdl");
+    Outcome outcome;
+
+    static cellView& schematic(const char* cell) { return view(cell, "schematic"); }
+
+    /// A symbol with one string property, unless its value is null.
+    static cellView& symbol(const char* cell, const char* name = "", const char* value = nullptr)
+    {
+        cellView& master = view(cell, "symbol");
+        if (value)
+            master.dbAddProp(name, value);
+        return master;
+    }
+
+    static void addPins(cellView& owner, const char* names,
+                        db_PinDirection direction = db_PinDirection::Inout)
+    {
+        for (const std::string_view name : cppSplit(names))
+            owner.dbCreatePin(name, owner.dbCreateNet(name), direction);
+    }
+
+    /// `connections` are words of the form PIN=NET.
+    static inst& place(const char* parent, const cellView& master, const char* name, const char* connections)
+    {
+        inst& instance = *schematic(parent).dbCreateInst(master.masterName(), {2000, 0}, R0, 1, name);
+        for (const std::string_view connection : cppSplit(connections)) {
+            const auto sides = cppSplit(connection, "=");
+            instance.dbCreateInstPin(schematic(parent).dbCreateNet(sides[1]), sides[0]);
+        }
+        return instance;
+    }
+
+    /// Writes the schematic "top", and returns the statements of the file.
+    Strings write(const char* step, const Strings& options = {})
+    {
+        Strings arguments = {step, out, "--cell", "top", "--view", "schematic"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        outcome = runSteps(arguments);
+        return statementsIn(out);
+    }
+
+    /// Its element lines only.
+    Strings elements(const char* step, const Strings& options = {})
+    {
+        Strings lines = write(step, options);
+        std::erase_if(lines, [](const std::string& line) { return line[0] == '.'; });
+        return lines;
+    }
+};
+
+TEST_F(CdlWriters, TheFileHasHeadersAndWrappedPinLists)
+{
+    addPins(schematic("top"), "Y", db_PinDirection::Output);
+    addPins(schematic("top"), "F", db_PinDirection::Feedthru);
+    const std::string a(66, 'a');
+    addPins(schematic("top"), (a + " VDD B").c_str(), db_PinDirection::Input);
+    const std::string stars(79, '*');
+    const std::string body = stars + "\n\n*.SCALE MICRONS\n.GLOBAL VDD\n\n" + stars +
+                             "\n* Library Name: work\n* Cell Name:    top\n* View Name:    schematic\n" +
+                             stars + "\n\n.SUBCKT top " + a + "\n+ B Y\n*.PININFO Y:O F " + a +
+                             ":I\n*.PININFO B:I\n\n.ENDS\n";
+    for (const auto& [step, end] : {std::pair{"write-cdl", ""}, {"write-hnl", "\n.END\n"}}) {
+        write(step, {"--globals", "VDD", "--scale-microns"});
+        EXPECT_THAT(readFile(out), testing::EndsWith(body + end));
+        EXPECT_THAT(readFile(out),
+                    testing::ContainsRegex("Top Cell Name: top\n. View Name: schematic\n. Netlist "
+                                           "created: [0-9]{2}\\.[A-Z][a-z]{2}\\.[0-9]{4} [0-9:]{8}\n"));
+    }
+    EXPECT_EQ(write("write-cdl", {"--pin-order", "Y none B"})[0], ".SUBCKT top Y B");
+    EXPECT_THAT(outcome.err, HasSubstr("Pin none not a cellView pin name!"));
+}
+
+TEST_F(CdlWriters, TerminalsNeitherShiftNorShort)
+{
+    addPins(symbol("r", "type", "res"), "P N");
+    addPins(symbol("inv", "type", "sub"), "A VDD Y");
+    symbol("inv", "pinorder", "Y VDD A ");
+    addPins(symbol("plain", "note", "x"), "Y", db_PinDirection::Output);
+    addPins(symbol("plain"), "A VDD");
+    symbol("byProps", "B", "").dbAddProp("A", "");
+
+    place("top", symbol("nch", "type", "mos"), "M1", "B=b S=unconnected_0 D=d");
+    place("top", symbol("jf", "type", "fet"), "1", "B=b S=s G=g D=d");
+    place("top", symbol("npn", "type", "bjt"), "1", "E=e B=b C=c");
+    place("top", symbol("r"), "1", "N=n");
+    place("top", symbol("v", "type", "vsrc"), "1", "N=n P=p");
+    place("top", symbol("inv"), "X1", "A=a VDD=VDD Y=y");
+    place("top", symbol("inv"), "u2", "A=a");
+    place("top", symbol("plain"), "3", "Y=y A=a");
+    place("top", symbol("byProps"), "4", "A=a");
+    place("top", symbol("ipin", "type", "pin"), "5", "A=a");
+    EXPECT_THAT(elements("write-cdl", {"--globals", "VDD"}),
+                ElementsAre("MM1 d unconnected_1 unconnected_0 b nch", "J1 d g s jf", "Q1 c b e npn",
+                            "R1 unconnected_2 n", "V1 n p v", "X1 y a inv", "Xu2 unconnected_3 a inv",
+                            "X3 a y plain", "X4 unconnected_4 a byProps"));
+}
+
+TEST_F(CdlWriters, ValuesFollowTheirTypesAndTheOptions)
+{
+    symbol("r", "modelName", "rpoly");
+    inst& resistor = place("top", symbol("r", "type", "res"), "1", "P=a N=b");
+    for (const dbProp& property : {dbProp{"r", 1000},
+                                   {"W", 1e-6},
+                                   {"L", std::string("2n")},
+                                   {"m", 2},
+                                   {"area", 3e-12},
+                                   {"ps", 1},
+                                   {"other", 1.0}})
+        resistor.dbAddProp(property);
+    cellView& variant = symbol("cap$1", "type", "cap");
+    variant.pcell = {.isSubMaster = true, .name = "cmim"};
+    variant.dbAddProp("C", "1p");
+    place("top", variant, "1", "P=a N=b").dbAddProp("w", 1.0);
+
+    const std::pair<Strings, Strings> cases[] = {
+        {{}, {"R1 a b R=1000 W=1e-06 L=2n m=2 area=3e-12 ps=1", "C1 a b C=1p"}},
+        {{"--bare-values", "--xy"}, {"R1 a b 1000 W=1e-06 L=2n m=2 ps=1", "C1 a b 1p"}},
+        {{"--res-model", "--cap-model", "--xy"},
+         {"R1 a b rpoly W=1e-06 L=2n m=2 area=3e-12 ps=1 $X=2e-06 $Y=0", "C1 a b cmim $X=2e-06 $Y=0"}},
+        {{"--scale-microns", "--xy", "--res-property", "other", "--cap-property", "none"},
+         {"R1 a b R=1 W=1 L=2n m=2 area=3 ps=1e+06 $X=2e+06u $Y=0u", "C1 a b $X=2e+06u $Y=0u"}},
+    };
+    for (const auto& [options, lines] : cases)
+        EXPECT_EQ(elements("write-cdl", options), lines);
+}
+
+TEST_F(CdlWriters, ParasiticsAreLumpedAndThresholded)
+{
+    cellView& pcap = symbol("pcap", "type", "pcap");
+    pcap.dbAddProp("NLPDeviceFormat", "[@instName] [|P] [|N] [@C]");
+    place("top", pcap, "C1", "P=vdd N=out").dbAddProp("C", 1.0);
+    place("top", pcap, "C2", "P=out N=vdd").dbAddProp("C", "2000m");
+    place("top", pcap, "C3", "P=a N=b").dbAddProp("C", 2);
+    place("top", pcap, "C4", "P=a N=a").dbAddProp("C", 9.0);
+
+    const std::pair<Strings, Strings> cases[] = {
+        {{"--lump-pcaps"}, {"CP0 a b C=2", "CP1 out vdd C=3"}},
+        {{"--lump-pcaps", "--cap-threshold", "2"}, {"CP1 out vdd C=3"}},
+        {{"--cap-threshold", "2"}, {"C2 out vdd 2000m", "C3 a b 2", "C4 a a 9"}},
+    };
+    for (const auto& [options, lines] : cases) {
+        EXPECT_EQ(elements("write-cdl", options), lines);
+        EXPECT_EQ(elements("write-hnl", options), lines);
+    }
+}
+
+TEST_F(CdlWriters, AnIteratedInstanceGivesALinePerBitAndItsBusOneSpelling)
+{
+    symbol("r", "NLPDeviceFormat", "unused");
+    place("top", symbol("r", "spice", "R[@instName] [|P:%] [|N:%] \t "), "<4:0:2>", "P=d<4:0:2> N=e<1>");
+    place("top", symbol("r"), "1", "P=d<2> N=n");
+    schematic("top").dbCreatePin("out", schematic("top").dbCreateNet("n"), db_PinDirection::Output);
+    for (const char* step : {"write-cdl", "write-hnl"}) {
+        EXPECT_THAT(elements(step, {"--format-properties", "spice", "--bus-open", "[", "--bus-close", "]"}),
+                    ElementsAre("R[4] d[4] e<1>", "R[2] d[2] e<1>", "R[0] d[0] e<1>", "R1 d[2] out"));
+    }
+}
+
+TEST_F(CdlWriters, ThreeLevelsOfSchematicsAreTheCircuitThatWasDrawn)
+{
+    for (const char* model : {"nch", "pch"})
+        symbol(model, "NLPDeviceFormat", "[@instName] [|D:%] [|G:%] [|S:%] [|B:%] [@cellName] w=[@w] l=0.1u");
+    symbol("nch", "w", "1u");
+    addPins(schematic("inv"), "A Y");
+    place("inv", symbol("nch"), "MN", "D=Y G=A S=VSS B=VSS");
+    place("inv", symbol("pch"), "MP", "D=Y G=A S=VDD B=VDD").dbAddProp("w", 2e-6);
+    place("inv", symbol("ipin", "type", "pin"), "pin", "P=A");
+    symbol("inv", "NLPDeviceFormat", "X[@instName] [|Y:0] [|A:0] inv");
+
+    addPins(schematic("pair"), "o<1:0>", db_PinDirection::Output);
+    addPins(schematic("pair"), "i<1:0> VDD", db_PinDirection::Input);
+    place("pair", symbol("inv"), "I<1:0>", "A=i<1:0> Y=o<1:0>");
+
+    addPins(schematic("top"), "a b y");
+    schematic("top").dbCreateNet("VSS")->setSpecial(true);
+    place("top", symbol("pair"), "X1", "o<1:0>=m<0:1> VDD=VDD i<0>=a i<1>=b");
+    place("top", symbol("inv"), "2", "A=m<0> Y=y");
+
+    EXPECT_THAT(
+        write("write-hnl", {"--globals", "VDD"}),
+        testing::IsSupersetOf({".GLOBAL VSS", ".SUBCKT pair i<1> i<0> o<1> o<0>", ".SUBCKT inv Y A"}));
+    EXPECT_THAT(outcome, Succeeds());
+    EXPECT_THAT(outcome.err, HasSubstr("No NLPDeviceFormat property found for instance X1, master pair!"));
+    const std::string drawn =
+        writeFile("drawn.cdl", ".global VDD VSS\n.subckt not i o\n"
+                               "M1 o i VSS VSS nch w=1u l=0.1u\n"
+                               "M2 o i VDD VDD pch w=2u l=0.1u\n.ends\n"
+                               ".subckt top a b y\nX1 a p not\nX2 b q not\nX3 q y not\n.ends\n");
+    EXPECT_EQ(compareNetlists(drawn, out, "top"), "same 6");
+}
+
+TEST_F(CdlWriters, TheWalkFollowsTheViewListsAndDefinesACellOnce)
+{
+    addPins(schematic("a"), "P");
+    addPins(view("a", "extracted"), "E");
+    symbol("a", "defaultParams", "w=1");
+    place("a", symbol("top", "NLPDeviceFormat", "X[@instName] top"), "up", "");
+    place("top", symbol("a", "NLPDeviceFormat", "X[@instName] a"), "1", "");
+    place("top", view("a", "extracted"), "X2", "");
+
+    EXPECT_THAT(write("write-hnl", {"--no-end"}),
+                ElementsAre(".SUBCKT a P w=1", "Xup top", ".ENDS", "X1 a", "X2 unconnected_X2_P a"));
+    EXPECT_THAT(outcome.err, HasSubstr("Cell top contains itself"));
+    EXPECT_EQ(write("write-hnl", {"--switch-views", "extracted", "--stop-views", "extracted"})[0],
+              ".SUBCKT a E");
+
+    write("write-hnl", {"--switch-views", "none", "--stop-views", "none"});
+    EXPECT_THAT(outcome.err, HasSubstr("No valid switch view found for instance 1,"));
+    place("top", schematic("bare"), "3", "");
+    write("write-hnl");
+    EXPECT_THAT(outcome.err, HasSubstr("Can't find a stop view for instance 3,"));
+    EXPECT_THAT(outcome.err, Not(HasSubstr("stop view for instance 1,")));
+}
+
+TEST_F(CdlWriters, UnboundInstancesAndFailedWritesAreErrors)
+{
+    schematic("top");
+    for (const char* step : {"write-cdl", "write-hnl"}) {
+        for (const std::string& path : {std::string("/dev/full"), tempPath("none/out.cdl")})
+            EXPECT_THAT(runSteps({step, path, "--view", "schematic"}), ExitsWith(1)) << step << path;
+    }
+    schematic("top").dbCreateInst({"work", "gone", "symbol"}, {}, R0, 1, "I1");
+    write("write-cdl");
+    EXPECT_THAT(outcome.err, HasSubstr("Instance gone is unbound!"));
+    write("write-hnl");
+    EXPECT_THAT(outcome.err, HasSubstr("Inst master unbound for inst I1!"));
+}
+
+} // namespace

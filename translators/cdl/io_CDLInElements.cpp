@@ -1,0 +1,232 @@
+// Element lines: devices and subcircuit calls.
+#include "translators/cdl/io_CDLIn.h"
+
+#include "translators/cdl/cdlDevices.h"
+#include "translators/cdl/cdlLines.h"
+
+namespace {
+
+using Fields = io_CDLIn::Fields;
+
+constexpr char noPolarity = 'N';
+
+/// Where the model stands on a line, behind the name and the nodes.
+size_t modelPosition(const io::CdlDeviceKind& kind)
+{
+    return 1 + kind.terminals.size();
+}
+
+size_t bipolarModelPosition(Fields fields)
+{
+    return modelPosition(io::cdlBipolar) + io::hasSubstrateNode(fields);
+}
+
+/// The field at `position`; empty when the line ends, or its parameters begin, before that.
+std::string_view positionalField(Fields fields, size_t position)
+{
+    return position < io::positionalWords(fields).size() ? fields[position] : std::string_view();
+}
+
+char polarityAt(Fields fields, size_t position)
+{
+    return positionalField(fields, position).starts_with('n') ? 'N' : 'P';
+}
+
+/// Stores a number as one, and anything else as it was written.
+void addValue(cdb::inst& instance, std::string_view name, std::string_view text)
+{
+    std::string digits(text);
+    bool isNumber = false;
+    const double number = io_CDLIn::getValue(digits, isNumber);
+    if (isNumber)
+        instance.dbAddProp(name, number);
+    else
+        instance.dbAddProp(name, text);
+}
+
+void addDeviceParameters(cdb::inst& instance, const io::CdlDeviceKind& kind, Fields fields)
+{
+    for (const std::string_view field : fields) {
+        const io::CdlParameter parameter(field);
+        if (parameter.isNamed && parameter.value.find('=') == field.npos)
+            addValue(instance, parameter.name, parameter.value);
+        else if (kind.valueName && io::beginsLikeNumber(field) && !instance.dbFindProp(kind.valueName))
+            addValue(instance, kind.valueName, field);
+    }
+}
+
+void connect(cdb::inst& instance, Fields pins, Fields nodes)
+{
+    for (size_t i = 0; i < std::min(pins.size(), nodes.size()); ++i)
+        instance.dbCreateInstPin(instance.owner()->dbCreateNet(nodes[i]), pins[i]);
+}
+
+void connectCall(cdb::inst& instance, cdb::cellView& master, const io::CdlCall& call)
+{
+    const io::CdlDeviceKind* device = io::deviceKindOf(master);
+    const char* pinOrder = master.dbGetStringProp("pinorder");
+    const auto pins = device && !pinOrder ? device->terminals : cppSplit(pinOrder ? pinOrder : "");
+    if (pins.size() != call.nodes.size()) {
+        io::warnOfNodeCount(instance.name(), instance.owner()->cellName(), call.nodes.size(),
+                            master.cellName(), pins.size());
+    }
+    connect(instance, pins, call.nodes);
+    if (!master.dbFindProp("type"))
+        master.dbAddProp("type", "sub");
+    for (const std::string_view field : call.parameters) {
+        if (const io::CdlParameter parameter(field); parameter.isNamed)
+            addValue(instance, parameter.name, parameter.value);
+    }
+}
+
+} // namespace
+
+void io_CDLIn::processElement()
+{
+    const Fields fields = tokens();
+    switch (cppToUpper(fields[0][0])) {
+    case 'M':
+        createMOS(fields, polarityAt(fields, modelPosition(io::cdlMos)));
+        break;
+    case 'D':
+        createDIO(fields);
+        break;
+    case 'R':
+        createRES(fields);
+        break;
+    case 'C':
+        createCAP(fields);
+        break;
+    case 'L':
+        createIND(fields);
+        break;
+    case 'Q':
+        createBIP(fields, polarityAt(fields, bipolarModelPosition(fields)));
+        break;
+    case 'J':
+        createFET(fields, polarityAt(fields, modelPosition(io::cdlFet)));
+        break;
+    case 'X':
+        createSUB(fields);
+        break;
+    default:
+        db::error("Unsupported element %s at line %d\n", fields[0].data(), lineNumber());
+    }
+}
+
+cdb::inst* io_CDLIn::createMOS(Fields fields, char polarity)
+{
+    return createWithModel(io::cdlMos, fields, modelPosition(io::cdlMos), polarity);
+}
+
+cdb::inst* io_CDLIn::createBIP(Fields fields, char polarity)
+{
+    if (io::hasSubstrateNode(fields))
+        db::warn("Substrate node of bjt ignored at line %d\n", lineNumber());
+    return createWithModel(io::cdlBipolar, fields, bipolarModelPosition(fields), polarity);
+}
+
+cdb::inst* io_CDLIn::createFET(Fields fields, char polarity)
+{
+    return createWithModel(io::cdlFet, fields, modelPosition(io::cdlFet), polarity);
+}
+
+cdb::inst* io_CDLIn::createDIO(Fields fields)
+{
+    return createWithModel(io::cdlDiode, fields, modelPosition(io::cdlDiode), noPolarity);
+}
+
+cdb::inst* io_CDLIn::createRES(Fields fields)
+{
+    return createDevice(io::cdlResistor, fields, io::cdlResistor.defaultMaster, noPolarity);
+}
+
+cdb::inst* io_CDLIn::createCAP(Fields fields)
+{
+    const std::string_view model = positionalField(fields, modelPosition(io::cdlCapacitor));
+    const bool hasModel = !model.empty() && !io::beginsLikeNumber(model);
+    return createDevice(io::cdlCapacitor, fields, hasModel ? model : io::cdlCapacitor.defaultMaster,
+                        noPolarity);
+}
+
+cdb::inst* io_CDLIn::createIND(Fields fields)
+{
+    return createDevice(io::cdlInductor, fields, io::cdlInductor.defaultMaster, noPolarity);
+}
+
+cdb::inst* io_CDLIn::createWithModel(const io::CdlDeviceKind& kind, Fields fields, size_t modelAt,
+                                     char polarity)
+{
+    const std::string_view model = positionalField(fields, modelAt);
+    if (model.empty()) {
+        db::error("Model name missing for %s at line %d\n", kind.noun, lineNumber());
+        return nullptr;
+    }
+    return createDevice(kind, fields, model, polarity);
+}
+
+cdb::inst* io_CDLIn::createDevice(const io::CdlDeviceKind& kind, Fields fields, std::string_view model,
+                                  char polarity)
+{
+    if (!m_cellView) {
+        db::error("No current cellView for %s at line %d\n", kind.noun, lineNumber());
+        return nullptr;
+    }
+    if (io::positionalWords(fields).size() < modelPosition(kind)) {
+        db::error("Node missing for %s at line %d\n", kind.noun, lineNumber());
+        return nullptr;
+    }
+
+    const cdb::cellView* master = m_library->dbFindCellViewByName(model, "netlist");
+    if (!master)
+        kind.drawMaster(*m_library->dbOpenCellView(model, "netlist", 'w'), polarity);
+    else if (io::deviceKindOf(*master) != &kind)
+        db::warn("Master %s at line %d exists, and is no %s\n", master->cellName(), lineNumber(), kind.noun);
+
+    cdb::inst* instance = place(model, fields[0]);
+    connect(*instance, kind.terminals, fields.subspan(1));
+    addDeviceParameters(*instance, kind, fields.subspan(modelPosition(kind)));
+    return instance;
+}
+
+cdb::inst* io_CDLIn::place(std::string_view master, std::string_view name)
+{
+    return m_cellView->dbCreateInst({m_library->libName(), master, "netlist"}, m_origin, R0, 1.0, name);
+}
+
+void io_CDLIn::createSUB(Fields fields)
+{
+    const io::CdlCall call(fields);
+    if (call.master.empty())
+        return db::error("Model name missing for subckt call at line %d\n", lineNumber());
+    if (!m_cellView)
+        return db::error("No current cellView for subckt call at line %d\n", lineNumber());
+
+    // A master that the library had before may yet be replaced by one with another pin order.
+    cdb::inst& instance = *place(call.master, fields[0]);
+    if (m_openCalls.contains(instance.getMaster()))
+        connectCall(instance, *instance.getMaster(), call);
+    else
+        m_openCalls[m_cellView].push_back({&instance, {fields.begin(), fields.end()}});
+}
+
+void io_CDLIn::connectOpenCalls()
+{
+    cppStringSet missing;
+    for (const cdb::cellView* subCkt : m_subCkts) {
+        for (const OpenCall& call : std::exchange(m_openCalls[subCkt], {})) {
+            const std::vector<std::string_view> fields(call.fields.begin(), call.fields.end());
+            cdb::inst& instance = *call.instance;
+            if (cdb::cellView* master = instance.getMaster())
+                connectCall(instance, *master, io::CdlCall(fields));
+            else if (missing.insert(instance.cellName()).second)
+                db::warn("Subckt %s is not defined; its instances are left unconnected\n",
+                         instance.cellName());
+        }
+    }
+
+    cdb::hierarchyWalk mastersFirst;
+    mastersFirst.onLeave = [](cdb::cellView& view) { view.update(); };
+    for (cdb::cellView* subCkt : m_subCkts)
+        mastersFirst.from(*subCkt);
+}

@@ -1,0 +1,301 @@
+#include "translators/cdl/io_CDLOut.h"
+
+#include "libcpp/cpp_exception.h"
+#include "translators/cdl/cdlDevices.h"
+#include "translators/cdl/cdlParasitics.h"
+
+namespace {
+
+using Names = std::vector<std::string_view>;
+
+constexpr double micronsPerMetre = 1e6;
+
+bool isOneOf(std::string_view word, std::initializer_list<std::string_view> words)
+{
+    return std::ranges::find(words, word) != words.end();
+}
+
+/// What is put before the name of an instance whose master has this type.
+std::string_view elementLetter(std::string_view type, std::string_view instName)
+{
+    static constexpr std::pair<std::string_view, std::string_view> letters[] = {
+        {"", "X"},     {"mos", "M"},  {"dio", "D"},  {"res", "R"},  {"cap", "C"},  {"pcap", "C"},
+        {"ind", "L"},  {"bjt", "Q"},  {"fet", "J"},  {"vsrc", "V"}, {"isrc", "I"}, {"nsrc", "B"},
+        {"vcvs", "E"}, {"cccs", "F"}, {"vccs", "G"}, {"ccvs", "H"}, {"mut", "K"},  {"ltra", "O"},
+        {"vcsw", "W"}, {"tra", "T"},  {"ccsw", "S"}, {"mes", "Z"}};
+    for (const auto& [name, letter] : letters) {
+        if (name == type)
+            return letter;
+    }
+    // A call that came from a CDL file has its letter already.
+    return type == "sub" && !cppStartsWithNoCase(instName, "X") ? "X" : "";
+}
+
+/// The instance's terminals in their own order, with the master's other pins in their places among them.
+Names ownTerminals(const cdb::inst& instance, const cdb::cellView& master)
+{
+    Names names;
+    for (const cdb::instPin* terminal : instance.instPins())
+        names.emplace_back(terminal->name());
+    for (ptrdiff_t position = 0; const cdb::pin* pin : master.pins()) {
+        if (!instance.dbFindInstPinByName(pin->name()))
+            names.emplace(names.begin() + position, pin->name());
+        ++position;
+    }
+    return names;
+}
+
+/// A master without a type may give the order of its terminals as that of its properties.
+Names terminalsByProperties(const cdb::inst& instance, const cdb::cellView& master)
+{
+    Names names;
+    bool namesPin = false;
+    for (const cdb::dbProp& property : master.dbGetPropList()) {
+        names.emplace_back(property.name);
+        namesPin |= master.dbFindPinByName(property.name) || instance.dbFindInstPinByName(property.name);
+    }
+    return namesPin ? names : Names();
+}
+
+/// The pins in the view's "pinorder", or else by their directions.
+Names pinsInOwnOrder(const cdb::cellView& view)
+{
+    if (const char* order = view.dbGetStringProp("pinorder"))
+        return cppSplit(order);
+    Names names;
+    for (const cdb::pin* pin : io::pinsByDirection(view))
+        names.emplace_back(pin->name());
+    return names;
+}
+
+} // namespace
+
+struct io_CDLOut::Options {
+    io::NameList pinOrder;
+    bool writeXY;
+    bool scaleMicrons;
+    bool resistorModels;
+    std::string resPropName;
+    bool capacitorModels;
+    io::CdlParasitics::Options capacitors;
+    bool bareValues;
+    io::CdlFormatNames formats;
+};
+
+class io_CDLOut::SubCktWriter {
+public:
+    SubCktWriter(io::CdlText& out, const Options& options, const cdb::cellView& view)
+        : m_out(out), m_options(options), m_view(view), m_parasitics(options.capacitors)
+    {}
+
+    void write()
+    {
+        m_out.nameNets(m_view);
+        m_out.beginLine(".SUBCKT ", m_view.cellName());
+        if (!m_view.pins().empty())
+            writePins();
+        m_out << "\n\n";
+        for (const cdb::inst* instance : m_view.insts())
+            writeInstance(*instance);
+        m_parasitics.writeLumped(m_out, m_options.bareValues ? " " : "C=");
+        m_out << ".ENDS\n";
+    }
+
+private:
+    void writePins()
+    {
+        for (const cdb::pin* pin : listedPins()) {
+            if (!m_out.globals.contains(pin->name()))
+                m_out.writeWrapped(m_out.netName(pin->name()));
+        }
+        m_out.beginPinInfo();
+        for (const cdb::pin* pin : m_view.pins())
+            m_out.writePinInfo(pin->name(), pin->direction());
+    }
+
+    std::vector<const cdb::pin*> listedPins() const
+    {
+        if (m_options.pinOrder.empty())
+            return io::pinsByDirection(m_view);
+        std::vector<const cdb::pin*> pins;
+        for (const std::string& name : m_options.pinOrder) {
+            if (const cdb::pin* pin = m_view.dbFindPinByName(name))
+                pins.push_back(pin);
+            else
+                db::error("Pin %s not a cellView pin name!\n", name.c_str());
+        }
+        return pins;
+    }
+
+    void writeInstance(const cdb::inst& instance)
+    {
+        const cdb::cellView* master = instance.getMaster();
+        if (!master)
+            return db::error("Instance %s is unbound!\n", instance.cellName());
+        const std::string_view type = io::typeOf(*master);
+        if (type == "pin" || (type == "pcap" && m_parasitics.absorb(instance)))
+            return;
+        if (const char* format = m_options.formats.formatOf(*master))
+            m_out.writeFormatted(instance, format);
+        else if (!instance.instPins().empty())
+            writeElement(instance, *master, type);
+    }
+
+    void writeElement(const cdb::inst& instance, const cdb::cellView& master, std::string_view type)
+    {
+        m_out.beginLine(elementLetter(type, instance.name()), instance.name());
+        if (type.empty() || type == "sub") {
+            for (const std::string_view pin : callTerminals(instance, master))
+                m_out.writeWrapped(nodeOn(instance, pin));
+        } else {
+            const io::CdlDeviceKind* kind = io::deviceKindOf(master);
+            const bool hasNamedTerminals = isOneOf(type, {"mos", "fet", "bjt", "dio"});
+            for (const std::string_view pin :
+                 hasNamedTerminals ? kind->terminals : ownTerminals(instance, master))
+                m_out << ' ' << nodeOn(instance, pin);
+        }
+
+        // Each set of values of a parameterised cell has a master of its own, which holds them.
+        const cdb::dbObj& values =
+            master.pcell.isSubMaster ? static_cast<const cdb::dbObj&>(master) : instance;
+        if (type == "res" && !m_options.resistorModels)
+            writeValue("R=", io::findParameter(values, m_options.resPropName));
+        else if (type == "pcap" || (type == "cap" && !m_options.capacitorModels))
+            writeValue("C=", io::findParameter(values, m_options.capacitors.capPropName));
+        else
+            writeModel(master);
+        for (const cdb::dbProp& property : values.dbGetPropList())
+            writeParameter(property, type);
+        if (m_options.writeXY && !m_options.bareValues)
+            writePosition(instance.origin());
+        m_out << '\n';
+    }
+
+    Names callTerminals(const cdb::inst& instance, const cdb::cellView& master) const
+    {
+        Names names = io::typeOf(master).empty() ? terminalsByProperties(instance, master) : Names();
+        if (!names.empty())
+            return names;
+        names = pinsInOwnOrder(master);
+        if (names.empty() && master.pins().empty())
+            return ownTerminals(instance, master);
+        std::erase_if(names, [&](std::string_view name) { return m_out.globals.contains(name); });
+        return names;
+    }
+
+    /// An open terminal gets a node of its own, so that the others neither shift nor short.
+    std::string nodeOn(const cdb::inst& instance, std::string_view pin)
+    {
+        if (const cdb::instPin* terminal = instance.dbFindInstPinByName(pin))
+            return m_out.netName(terminal->getNet()->name());
+        while (true) {
+            std::string name = "unconnected_" + std::to_string(m_numUnconnected++);
+            if (!m_view.dbFindNetByName(name))
+                return name;
+        }
+    }
+
+    void writeModel(const cdb::cellView& master)
+    {
+        const char* model = master.dbGetStringProp("modelName");
+        if (!model)
+            model = master.pcell.isSubMaster ? master.pcell.name.c_str() : master.cellName();
+        m_out.writeWrapped(model);
+    }
+
+    void writeValue(std::string_view prefix, const cdb::dbProp* property)
+    {
+        if (property && property->type() != cdb::PropType::Bool) {
+            m_out << ' ' << (m_options.bareValues ? "" : prefix);
+            writeScaled(*property, 1);
+        }
+    }
+
+    void writeParameter(const cdb::dbProp& property, std::string_view type)
+    {
+        const std::optional<double> scale = micronScale(cppToLower(property.name), type);
+        if (!scale)
+            return;
+        m_out << ' ' << property.name;
+        if (property.type() != cdb::PropType::Bool) {
+            m_out << '=';
+            writeScaled(property, m_options.scaleMicrons ? *scale : 1);
+        }
+    }
+
+    /// The factor from metres to microns for a parameter that is written; nothing for the others.
+    std::optional<double> micronScale(std::string_view name, std::string_view type) const
+    {
+        const bool isSize = isOneOf(name, {"w", "l"}) && isOneOf(type, {"mos", "fet", "res", "cap"});
+        if (name == "m")
+            return 1;
+        if (isSize || isOneOf(name, {"ps", "pd"}) ||
+            (isOneOf(name, {"perim", "pj"}) && !m_options.bareValues))
+            return micronsPerMetre;
+        if (isOneOf(name, {"as", "ad"}) || (name == "area" && !m_options.bareValues))
+            return micronsPerMetre * micronsPerMetre;
+        return std::nullopt;
+    }
+
+    void writeScaled(const cdb::dbProp& property, double scale)
+    {
+        const int* integer = std::get_if<int>(&property.value);
+        if (const auto* text = std::get_if<std::string>(&property.value))
+            m_out << *text;
+        else if (integer && scale == 1)
+            m_out << *integer;
+        else
+            m_out << (integer ? *integer : std::get<double>(property.value)) * scale;
+    }
+
+    void writePosition(cdb::Point origin)
+    {
+        const double unit =
+            m_options.scaleMicrons ? micronsPerMetre / m_view.dbuPerUU() : m_view.lib()->metresPerDbu;
+        const std::string_view suffix = m_options.scaleMicrons ? "u" : "";
+        m_out << " $X=" << origin.x * unit << suffix << " $Y=" << origin.y * unit << suffix;
+    }
+
+    io::CdlText& m_out;
+    const Options& m_options;
+    const cdb::cellView& m_view;
+    io::CdlParasitics m_parasitics;
+    size_t m_numUnconnected = 0;
+};
+
+io_CDLOut::io_CDLOut(const char* fileName, const char* globals, const char* pinOrder, bool writeXY,
+                     bool scaleMicrons, bool resFlag, const char* resPropName, bool capFlag,
+                     const char* capPropName, double capThreshold, bool useCapThreshold, bool lumpPcaps,
+                     bool bareValues, const char* nlpPropNames, char busOpen, char busClose)
+    : m_out(std::make_unique<io::CdlText>(fileName))
+{
+    m_out->globals = io::cdlNames(globals);
+    m_out->delimiters = {busOpen, busClose};
+    m_options = std::make_unique<Options>(Options{
+        .pinOrder = io::cdlNames(pinOrder),
+        .writeXY = writeXY,
+        .scaleMicrons = scaleMicrons,
+        .resistorModels = resFlag,
+        .resPropName = resPropName ? resPropName : "",
+        .capacitorModels = capFlag,
+        .capacitors = {capPropName, capThreshold, useCapThreshold, lumpPcaps},
+        .bareValues = bareValues,
+        .formats = io::CdlFormatNames(nlpPropNames),
+    });
+}
+
+io_CDLOut::~io_CDLOut() = default;
+
+void io_CDLOut::write(cdb::cellView* cellView)
+{
+    cppCheckPointer(cellView, "cellView");
+    if (cppIsEqual(cellView->viewName(), "layout")) {
+        db::warn("Cellview %s %s is a layout view - did you forget to run extraction?\n",
+                 cellView->cellName(), cellView->viewName());
+    }
+    m_out->write([&] {
+        m_out->writeFileHeader(*cellView, m_options->scaleMicrons);
+        m_out->writeCellHeader(*cellView);
+        SubCktWriter(*m_out, *m_options, *cellView).write();
+    });
+}
