@@ -24,6 +24,13 @@ const cdlSubckt* calledSubckt(const cdlElement& element)
     return master && master->isSubCkt() ? static_cast<const cdlSubckt*>(master) : nullptr;
 }
 
+/// A resistor, capacitor or inductor may do without one; its device name is then its own letter.
+bool hasModel(const cdlElement& element)
+{
+    const std::string_view name = element.deviceName();
+    return (name != "R" && name != "C" && name != "L") || name[0] != cppToUpper(element.name()[0]);
+}
+
 /// Shows `visit` the elements of `top` and, right after a call for which it is true, those of the called
 /// subcircuit. `leave` is called when they are done. It keeps its own stack, so that any depth is safe.
 template <class Visit, class Leave>
@@ -252,8 +259,8 @@ private:
             m_out << ' ';
             writeNet(flatNet(node->net()->name(), node->net()->pin()));
         }
-        if (const std::string_view model = element.deviceName(); model != "R" && model != "C" && model != "L")
-            m_out << ' ' << model;
+        if (hasModel(element))
+            m_out << ' ' << element.deviceName();
         m_out << ' ';
         for (const std::string& word : element.words())
             writeParameter(element, CdlParameter(word));

@@ -113,9 +113,7 @@ TEST_F(CdlFlatten, WhatIsLostOrDoubtfulIsReported)
         std::string message;
     } cases[] = {
         {"R1 a b 1\nR1 c d 2", {"R1 a b R=1", "R1_6 c d R=2"}, "Element R1 is repeated at line 6"},
-        {"X1 a R\nX2 a none",
-         {},
-         "Can't find master R for instance X1\nCan't find master none for instance X2\n"},
+        {"X1 a R\nX2 a none", {"X1 a R"}, "Can't find master none for instance X2\n"},
         {"M1 d g s nch w=1", {}, "Element M1 at line 5 is incomplete"},
         {"X1 a /", {}, "Element X1 at line 5 is incomplete"},
         {"V1 a b 1", {}, "Unsupported V1 ignored at line 5"},

@@ -13,9 +13,10 @@ import pya
 
 
 def read(path):
-    # KLayout reads SPICE, in which no "/" stands before a master and every resistor has a value.
+    # KLayout reads SPICE, in which no "/" stands before a master every resistor has a value and every
+    # parameter is a number.
     with open(path) as file:
-        text = file.read().replace("\n+", " ").replace(" / ", " ")
+        text = file.read().replace("\n+", " ").replace(" / ", " ").replace("topography=normal", "")
     text = re.sub(r"(?im)^(r\S* +\S+ +\S+)(?= +[a-z]\w*(?: |$)| *$)", r"\1 1", text)
     netlist = pya.Netlist()
     with tempfile.NamedTemporaryFile("w") as spice:
