@@ -27,6 +27,13 @@ std::string_view positionalField(Fields fields, size_t position)
     return position < io::positionalWords(fields).size() ? fields[position] : std::string_view();
 }
 
+/// The model of a device that may have a value in its place; empty when it has none.
+std::string_view optionalModel(const io::CdlDeviceKind& kind, Fields fields)
+{
+    const std::string_view word = positionalField(fields, modelPosition(kind));
+    return io::beginsLikeNumber(word) ? std::string_view() : word;
+}
+
 char polarityAt(Fields fields, size_t position)
 {
     return positionalField(fields, position).starts_with('n') ? 'N' : 'P';
@@ -143,9 +150,8 @@ cdb::inst* io_CDLIn::createRES(Fields fields)
 
 cdb::inst* io_CDLIn::createCAP(Fields fields)
 {
-    const std::string_view model = positionalField(fields, modelPosition(io::cdlCapacitor));
-    const bool hasModel = !model.empty() && !io::beginsLikeNumber(model);
-    return createDevice(io::cdlCapacitor, fields, hasModel ? model : io::cdlCapacitor.defaultMaster,
+    const std::string_view model = optionalModel(io::cdlCapacitor, fields);
+    return createDevice(io::cdlCapacitor, fields, model.empty() ? io::cdlCapacitor.defaultMaster : model,
                         noPolarity);
 }
 
@@ -185,6 +191,9 @@ cdb::inst* io_CDLIn::createDevice(const io::CdlDeviceKind& kind, Fields fields, 
 
     cdb::inst* instance = place(model, fields[0]);
     connect(*instance, kind.terminals, fields.subspan(1));
+    // All resistors share a master, and so do all inductors.
+    if (const std::string_view own = optionalModel(kind, fields); kind.valueName && !own.empty())
+        instance->dbAddProp("modelName", own);
     addDeviceParameters(*instance, kind, fields.subspan(modelPosition(kind)));
     return instance;
 }

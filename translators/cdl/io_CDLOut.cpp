@@ -159,11 +159,11 @@ private:
         const cdb::dbObj& values =
             master.pcell.isSubMaster ? static_cast<const cdb::dbObj&>(master) : instance;
         if (type == "res" && !m_options.resistorModels)
-            writeValue("R=", io::findParameter(values, m_options.resPropName));
+            writeValue(instance, "R=", io::findParameter(values, m_options.resPropName));
         else if (type == "pcap" || (type == "cap" && !m_options.capacitorModels))
-            writeValue("C=", io::findParameter(values, m_options.capacitors.capPropName));
+            writeValue(instance, "C=", io::findParameter(values, m_options.capacitors.capPropName));
         else
-            writeModel(master);
+            writeModel(instance, master);
         for (const cdb::dbProp& property : values.dbGetPropList())
             writeParameter(property, type);
         if (m_options.writeXY && !m_options.bareValues)
@@ -195,19 +195,24 @@ private:
         }
     }
 
-    void writeModel(const cdb::cellView& master)
+    void writeModel(const cdb::inst& instance, const cdb::cellView& master)
     {
-        const char* model = master.dbGetStringProp("modelName");
+        const char* model = instance.dbGetStringProp("modelName");
+        if (!model)
+            model = master.dbGetStringProp("modelName");
         if (!model)
             model = master.pcell.isSubMaster ? master.pcell.name.c_str() : master.cellName();
         m_out.writeWrapped(model);
     }
 
-    void writeValue(std::string_view prefix, const cdb::dbProp* property)
+    /// An instance that has no value may have a model of its own in its place.
+    void writeValue(const cdb::inst& instance, std::string_view prefix, const cdb::dbProp* property)
     {
         if (property && property->type() != cdb::PropType::Bool) {
             m_out << ' ' << (m_options.bareValues ? "" : prefix);
             writeScaled(*property, 1);
+        } else if (const char* model = instance.dbGetStringProp("modelName")) {
+            m_out.writeWrapped(model);
         }
     }
 

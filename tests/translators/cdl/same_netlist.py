@@ -17,7 +17,7 @@ def read(path):
     # parameter is a number.
     with open(path) as file:
         text = file.read().replace("\n+", " ").replace(" / ", " ").replace("topography=normal", "")
-    text = re.sub(r"(?im)^(r\S* +\S+ +\S+)(?= +[a-z]\w*(?: |$)| *$)", r"\1 1", text)
+    text = re.sub(r"(?im)^(r\S* +\S+ +\S+)(?= +[a-z]\w*(?: |$))", r"\1 1", text)
     netlist = pya.Netlist()
     with tempfile.NamedTemporaryFile("w") as spice:
         spice.write(text)
