@@ -100,7 +100,7 @@ void Reader::keyPortImplementation(const Item& form)
     const cdb::pin* pin = m_in.cellView->dbFindPinByName(isBit ? portName(form[0][0], m_in.viewNames) : name);
     const Nested nested(m_in);
     m_in.net = pin ? pin->getNet() : m_in.cellView->dbCreateNet(name);
-    m_in.object = m_in.net;
+    m_in.object = makePin(nullptr);
     m_in.inPortImplementation = true;
     m_placement = {};
     m_lastFigure = nullptr;
@@ -112,7 +112,6 @@ void Reader::keyPortImplementation(const Item& form)
         m_lastInstance->dbAddProp(useProperty, pinUse);
         m_lastInstance->dbAddProp(pinNameProperty, name);
         m_lastInstance->dbSetPropVisible(pinNameProperty, false);
-        makePin(nullptr);
     } else if (m_lastFigure && m_lastFigure->layer() == cdb::Layer::Pins) {
         m_lastFigure->setNet(m_in.net);
         makePin(m_lastFigure);
@@ -120,12 +119,13 @@ void Reader::keyPortImplementation(const Item& form)
     drawLabel(name, cdb::Layer::InstanceText);
 }
 
-/// Makes sure that the current net has its pin. `port`, unless null, becomes the pin's port if it has none.
-void Reader::makePin(cdb::shape* port)
+/// The current net's pin, made if need be. `port`, unless null, becomes the pin's port if it has none.
+cdb::pin* Reader::makePin(cdb::shape* port)
 {
     cdb::pin* pin = m_in.cellView->dbCreatePin(m_in.net->name(), m_in.net, db_PinDirection::Inout);
     if (port && pin->ports().empty())
         pin->addPort(port);
+    return pin;
 }
 
 void Reader::keyContents(const Item& form)

@@ -293,7 +293,7 @@ void Writer::openInstance(const cdb::inst& instance, const Identifier& name)
     close();
 }
 
-/// The port implementations of a schematic: its pin instances, and the pins that are only a shape.
+/// The port implementations of a schematic: its pin instances, and the pins that have none.
 void Writer::writePins(const cdb::cellView& schematic, const WrittenView& written, const InstanceNames& names)
 {
     std::unordered_set<std::string_view> implemented;
@@ -304,9 +304,10 @@ void Writer::writePins(const cdb::cellView& schematic, const WrittenView& writte
         }
     }
     for (const cdb::pin* pin : schematic.pins()) {
-        if (!pin->ports().empty() && !implemented.contains(pin->name())) {
+        if (!implemented.contains(pin->name())) {
             open("portImplementation ", referToPort(&written, pin->name()).text());
-            writeConnectLocation(*pin->ports().front());
+            if (const cdb::shape* port = pin->ports().front())
+                writeConnectLocation(*port);
             close();
         }
     }

@@ -24,13 +24,17 @@ bool isLoneSymbol(const cdb::cellView& view)
 CellOutline outlineCell(const cdb::cellView& chosen, bool isLeaf)
 {
     const cdb::cellView* contents = isLeaf || chosen.insts().empty() ? nullptr : &chosen;
-    if (isSymbol(chosen) && !contents)
-        return {chosen.getCell(), &chosen, true, nullptr};
+    // A kind belongs to a view name, so after an import all schematics of a library may pass for symbols.
+    const auto isProperSymbol = [&](const cdb::cellView* view) {
+        return isSymbol(*view) && view != contents && !cppIsEqual(view->viewName(), "schematic");
+    };
+    if (isProperSymbol(&chosen))
+        return {chosen.getCell(), &chosen, true, contents};
     for (const cdb::cellView* view : chosen.getCell()->cellViews()) {
-        if (isSymbol(*view) && view != contents)
+        if (isProperSymbol(view))
             return {chosen.getCell(), view, true, contents};
     }
-    // Some editors keep a primitive's picture in a view called "schematic".
+    // Some editors keep a primitive's picture in its schematic.
     const bool isPicture = chosen.insts().empty() && !chosen.shapes(cdb::Layer::Devices).empty();
     return {chosen.getCell(), &chosen, isPicture, contents};
 }

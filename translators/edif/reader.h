@@ -126,7 +126,7 @@ private:
     void keyInterface(const Item& form);
     void keyPort(const Item& form);
     void keyPortImplementation(const Item& form);
-    void makePin(cdb::shape* port);
+    cdb::pin* makePin(cdb::shape* port);
     void keyContents(const Item& form);
     void keyPage(const Item& form) { parse(form.arguments(1)); }
     void keyInstance(const Item& form);

@@ -26,7 +26,8 @@ std::vector<WireEnd> wireEnds(const cdb::cellView& schematic)
         }
     }
     std::ranges::stable_sort(ends, {}, &WireEnd::point);
-    ends.erase(std::ranges::unique(ends, {}, &WireEnd::point).begin(), ends.end());
+    const auto isSamePoint = [](const WireEnd& a, const WireEnd& b) { return a.point == b.point; };
+    ends.erase(std::unique(ends.begin(), ends.end(), isSamePoint), ends.end());
     return ends;
 }
 

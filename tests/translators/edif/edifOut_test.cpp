@@ -148,6 +148,29 @@ TEST_F(EdifOut, EachCellIsDefinedOnceAndBeforeItIsUsed)
     EXPECT_THAT(errors, ElementsAre("Recursive placement of inst loop in cell low!\n"));
 }
 
+TEST_F(EdifOut, SymbolsAreFoundUnderOtherViewNames)
+{
+    const std::string picture =
+        "(viewType SCHEMATIC) (interface (port A) (symbol (figure device (dot (pt 0 0)))))";
+    read("(edif d (library P (cell lone (view v1 " + picture +
+         ")))"
+         "(library L (cell drawn (view schematic " +
+         picture +
+         "))"
+         "(cell top (view schematic (viewType SCHEMATIC) (interface (port B)) (contents"
+         "  (instance a (viewRef v1 (cellRef lone (libraryRef P))))"
+         "  (instance b (viewRef schematic (cellRef drawn))))))"
+         "(cell last (view schematic (viewType SCHEMATIC) (interface)))))");
+    const Strings before = circuitOf(find("L", "top", "schematic"));
+    const std::string text = write("L", "top");
+    db::closeLibs();
+    read(text);
+    EXPECT_EQ(circuitOf(find("L", "top", "schematic")), before);
+    EXPECT_THAT(shapesOf(find("P", "lone", "symbol"), cdb::Layer::Devices), SizeIs(1));
+    EXPECT_THAT(shapesOf(find("L", "drawn", "symbol"), cdb::Layer::Devices), SizeIs(1));
+    EXPECT_THAT(errors, IsEmpty());
+}
+
 TEST_F(EdifOut, AFigureGroupIsDefinedOnce)
 {
     tech().createLayer("m1", "pin");
