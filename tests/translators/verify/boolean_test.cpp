@@ -127,19 +127,13 @@ TEST_F(Boolean, ReportsWhatCannotBeFlattenedOrWritten)
 {
     view("leaf").dbCreateRect({0, 0, 10, 10}, a);
     const cdb::Grid huge{.rows = 65535, .columns = 65535};
+    const cdb::MasterName leaf = view("leaf").masterName();
+    const cdb::Point origin, edge(INT_MAX - 9, 0);
     const std::pair<std::function<void()>, const char*> cases[] = {
-        {[&] {
-             top.dbCreateInst(top.masterName(), {0, 0}, R0);
-         },
-         "Cyclic hierarchy"},
-        {[&] {
-             top.dbCreateInst(view("leaf").masterName(), {INT_MAX - 9, 0}, R0);
-         },
-         "range of coordinates"},
-        {[&] {
-             top.dbCreateArray(view("leaf").masterName(), {0, 0}, R0, 1, huge);
-         },
-         "too large"},
+        {[&] { top.dbCreateInst(top.masterName(), origin, R0); }, "Cyclic hierarchy"},
+        {[&] { top.dbCreateInst(leaf, edge, R0); }, "range of coordinates"},
+        {[&] { top.dbCreateCircle(edge, 20, a); }, "range of coordinates"},
+        {[&] { top.dbCreateArray(leaf, origin, R0, 1, huge); }, "too large"},
     };
     for (const auto& [build, message] : cases) {
         top.clear();
