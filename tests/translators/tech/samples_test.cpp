@@ -1,0 +1,219 @@
+// Real process kits. What is expected is picked out of their files with regular expressions.
+
+#include "tests/support/technology.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <map>
+
+using namespace test;
+using testing::HasSubstr;
+
+namespace {
+
+/// The groups of each match of `pattern` at the start of a line. A blank in it stands for any white space.
+std::vector<Strings> matches(const std::string& text, QString pattern)
+{
+    const QRegularExpression expression("^\\s*" + pattern.replace(" ", "\\s*"),
+                                        QRegularExpression::MultilineOption);
+    std::vector<Strings> found;
+    for (const auto& match : expression.globalMatch(QString::fromStdString(text))) {
+        found.emplace_back();
+        for (const QString& group : match.capturedTexts().mid(1))
+            found.back().push_back(group.toStdString());
+    }
+    return found;
+}
+
+struct Kit {
+    const char* display;
+    const char* technology;
+    const char* layerMap;
+};
+
+const Kit gt3{"gt3/gt3_layer_colors.drf", "gt3/gt3_techfile.tf", "gt3/gt3_techfile.layermap"};
+const Kit aureo{"aureo/display.drf", "aureo/aureo.tf", "aureo/aureo.map"};
+const Kit freePdk3{"freepdk3/display.drf", "freepdk3/NCSU_TechLib_FreePDK3_CC.tf",
+                   "freepdk3/NCSU_TechLib_FreePDK3.layermap"};
+const Kit freePdk45{"freepdk45/display.drf", "freepdk45/FreePDK45.tf", nullptr};
+
+std::string path(const char* name)
+{
+    return name ? sample(std::string("techfile/") + name) : "/dev/null";
+}
+
+struct TechSamples : TechTest {
+    static Outcome readTech(const Kit& kit, const char* units)
+    {
+        return runSteps({"--keep-going", "library", "work", "--dbu", units, "read-tech", "--display",
+                         path(kit.display), "--tech", path(kit.technology), "--layer-map",
+                         path(kit.layerMap)});
+    }
+
+    static Outcome eval(const Kit& kit)
+    {
+        return runSteps({"--keep-going", "eval", path(kit.display), "eval", path(kit.technology)});
+    }
+
+    static int64_t dbu(const std::string& length)
+    {
+        return std::llround(std::stod(length) * lib().dbuPerUU());
+    }
+
+    // Each of these checks one kind of row, and returns how many it checked.
+
+    static int checkColours(const Kit& kit)
+    {
+        const std::string display = readFile(path(kit.display));
+        std::map<std::string, cdb::Color> colours;
+        for (const Strings& row : matches(display, R"(\( display\b (\w+)\b (\d+)\b (\d+)\b (\d+))"))
+            colours.emplace(row[0],
+                            cdb::Color{uint8_t(stoi(row[1])), uint8_t(stoi(row[2])), uint8_t(stoi(row[3]))});
+        std::map<std::string, std::string> fills;
+        for (const Strings& row : matches(display, R"(\( display\b (\w+)\b \w+\b \w+\b (\w+)\b \w+)"))
+            fills.emplace(row[0], row[1]);
+
+        int count = 0;
+        for (const Strings& row :
+             matches(readFile(path(kit.technology)), R"(\( (\w+)\b (\w+)\b (\w+)\b( (t|nil)\b){5})")) {
+            if (number(row[0], row[1]) < 0 || !fills.contains(row[2]))
+                continue;
+            EXPECT_EQ(layer(row[0], row[1]).color, colours.at(fills[row[2]])) << row[0];
+            ++count;
+        }
+        return count;
+    }
+
+    static size_t checkStreamPairs(const Kit& kit)
+    {
+        const auto rows = matches(readFile(path(kit.layerMap)), R"((\w+)\b (\w+)\b (\d+)\b (\d+))");
+        for (const Strings& row : rows)
+            EXPECT_THAT(pairs(row[0], row[1]), HasSubstr(row[2] + '/' + row[3]));
+        return rows.size();
+    }
+
+    static size_t checkFunctions(const Kit& kit)
+    {
+        const std::map<std::string, lyrType> types{
+            {"metal", lyrType::Routing}, {"cut", lyrType::Cut}, {"poly", lyrType::Poly}};
+        const auto rows = matches(readFile(path(kit.technology)), R"x(\( (\w+) "(metal|cut|poly)" \d)x");
+        for (const Strings& row : rows)
+            EXPECT_EQ(layer(row[0]).type, types.at(row[1])) << row[0];
+        return rows.size();
+    }
+
+    static size_t checkRules(const Kit& kit)
+    {
+        const auto rows =
+            matches(readFile(path(kit.technology)), R"x(\( min(Width|Spacing|Area) "(\w+)" ([\d.]+))x");
+        for (const Strings& row : rows) {
+            const cdb::Layer& record = layer(row[1]);
+            if (row[0] == "Area")
+                EXPECT_EQ(record.area, std::llround(stod(row[2]) * lib().dbuPerUU() * lib().dbuPerUU()))
+                    << row[1];
+            else
+                EXPECT_EQ(row[0] == "Width" ? record.width : record.spacing, dbu(row[2])) << row[1];
+        }
+        return rows.size();
+    }
+
+    static size_t checkVias(const Kit& kit)
+    {
+        const QString pair = R"( \( ([\d.]+)\s+([\d.]+) \))";
+        const QString layers = R"(\( (\w+)\b (\w+)\b (\w+) )";
+        const QString cut = R"x(\( "?(\w+)"? ([\d.]+)\s+([\d.]+) 0? \) \( 1 1 \([^)]*\) \))x";
+        const auto rows = matches(readFile(path(kit.technology)), layers + cut + pair + pair);
+        for (const Strings& row : rows) {
+            const auto box = [&](const std::string& name, const std::string& dx, const std::string& dy) {
+                const int x = int(dbu(row[4]) / 2 + dbu(dx));
+                const int y = int(dbu(row[5]) / 2 + dbu(dy));
+                return cppFormat("%s %d %d %d %d", name.c_str(), -x, -y, x, y);
+            };
+            EXPECT_THAT(viaBoxes(lib(), row[0]),
+                        testing::ElementsAre(box(row[3], "0", "0"), box(row[1], row[6], row[7]),
+                                             box(row[2], row[8], row[9])));
+        }
+        return rows.size();
+    }
+
+    static void checkAureo()
+    {
+        EXPECT_EQ(tech().numLayers(), 60);
+        EXPECT_EQ(tech().mfgGrid(), 0.01);
+        EXPECT_EQ(checkColours(aureo), 60);
+        EXPECT_EQ(checkRules(aureo), 16U);
+        EXPECT_EQ(checkVias(aureo), 7U);
+        EXPECT_EQ(tech().getLayerExt(number("SOI2"), number("HIGHMETAL2")), 5000);
+        EXPECT_EQ(looks(layer("POLY1", "net")), "#ff0000 fill=2 pen=2 width=1 vs");
+        EXPECT_EQ(layer("SOI1").fillPattern.bits.at(2), 0x44);
+    }
+};
+
+TEST_F(TechSamples, ReadsGt3)
+{
+    REQUIRE_SAMPLES();
+    const Outcome outcome = readTech(gt3, "2000");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(matches(outcome.err, "error: ").size(), 136U);
+    EXPECT_EQ(matches(outcome.err, "error: Line \\d+: Packet").size(), 136U);
+    EXPECT_EQ(tech().mfgGrid(), 0.0005);
+    EXPECT_EQ(checkColours(gt3), 23);
+    EXPECT_EQ(checkStreamPairs(gt3), 123U);
+    EXPECT_EQ(checkFunctions(gt3), 31U);
+    EXPECT_EQ(checkRules(gt3), 82U);
+    EXPECT_EQ(checkVias(gt3), 16U);
+}
+
+TEST_F(TechSamples, ReadsAureo)
+{
+    REQUIRE_SAMPLES();
+    ASSERT_THAT(readTech(aureo, "1000"), Succeeds());
+    checkAureo();
+    EXPECT_EQ(checkStreamPairs(aureo), 8U);
+    EXPECT_EQ(tech().get2LayerSpacing(number("LOWMETAL1"), number("SOI1")), 5000);
+}
+
+TEST_F(TechSamples, EvaluatesAureo)
+{
+    REQUIRE_SAMPLES();
+    ASSERT_THAT(eval(aureo), Succeeds());
+    checkAureo();
+}
+
+TEST_F(TechSamples, TheOtherKitsGoThroughBothWays)
+{
+    REQUIRE_SAMPLES();
+    EXPECT_THAT(readTech(freePdk3, "2000"), Succeeds());
+    EXPECT_EQ(checkStreamPairs(freePdk3), 94U);
+    db::closeLibs();
+    EXPECT_THAT(readTech(freePdk45, "2000"), Succeeds());
+    EXPECT_EQ(lib().vias().size(), 14U);
+    EXPECT_EQ(layer("metal7").spacing, 880);
+
+    // A blank after "constraintGroups" makes it a variable.
+    for (const Kit& kit : {gt3, freePdk3, freePdk45}) {
+        db::closeLibs();
+        const Outcome outcome = eval(kit);
+        EXPECT_EQ(outcome.err.find("Not a function") != std::string::npos, kit.layerMap != nullptr)
+            << outcome;
+        EXPECT_GT(tech().numLayers(), 100);
+    }
+}
+
+TEST_F(TechSamples, ALayerMapNamesTheLayersOfAStream)
+{
+    REQUIRE_SAMPLES();
+    const std::string input = sample("gds/sky130_fd_sc_hd__dfxtp_1.gds");
+    const std::string map =
+        writeFile("a.map", "poly drawing 66 20\nli1 drawing 67 20\nmet1 drawing 68 20\nmet1 pin 68 16\n");
+    ASSERT_THAT(
+        runSteps({"read-tech", "--layer-map", map, "read-gds", input, "write-gds", tempPath("out.gds")}),
+        Succeeds());
+    for (const char* name : {"poly", "li1", "met1"})
+        EXPECT_NE(view("sky130_fd_sc_hd__dfxtp_1").getLpp(number(name)), nullptr) << name;
+    EXPECT_EQ(number("L68D20"), -1);
+    EXPECT_TRUE(sameLayout(input, tempPath("out.gds")));
+}
+
+} // namespace
