@@ -137,9 +137,9 @@ void techFile::addLayerGDSPair(int layer, GdsPair pair)
     if (!found)
         return;
     found->record.gds = pair;
-    if (std::ranges::find(found->pairs, pair) == found->pairs.end())
+    const bool isNewToAllLayers = m_layersByPair.emplace(keyOf(pair), layer).second;
+    if (isNewToAllLayers || std::ranges::find(found->pairs, pair) == found->pairs.end())
         found->pairs.push_back(pair);
-    m_layersByPair.emplace(keyOf(pair), layer);
 }
 
 void techFile::copyLayerTable(int layer, int source)
