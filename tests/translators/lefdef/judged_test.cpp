@@ -1,0 +1,133 @@
+// Whole files, with KLayout as the judge.
+#include "tests/translators/lefdef/lefDefTest.h"
+
+#include <map>
+#include <regex>
+
+using namespace test;
+using namespace testing;
+
+namespace {
+
+/// LEF files, and then perhaps a DEF file.
+using Files = Strings;
+
+Strings reading(const Files& files)
+{
+    Strings steps;
+    for (const std::string& file : files)
+        steps = steps + Strings{file.ends_with(".def") ? "read-def" : "read-lef", file};
+    return steps;
+}
+
+std::string joined(const Files& files)
+{
+    std::string text;
+    for (const std::string& file : files)
+        text += (text.empty() ? "" : ",") + file;
+    return text;
+}
+
+Outcome judge(const Files& first, const Strings& variables)
+{
+    return runKLayout("tests/translators/lefdef/judge.py", Strings{"first=" + joined(first)} + variables);
+}
+
+Files sky130()
+{
+    return {sample("lefdef/sky130_fd_sc_hd.tlef"), sample("lefdef/sky130_fd_sc_hd_merged.lef")};
+}
+
+size_t occurrences(const std::string& text, const std::string& word)
+{
+    size_t count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++count;
+    return count;
+}
+
+class LefDefJudged : public LefDefTest {
+protected:
+    /// Reads into an empty database.
+    static Outcome run(const Files& files, const Strings& steps)
+    {
+        db::closeLibs();
+        return runSteps(reading(files) + steps);
+    }
+
+    /// A copy whose points have no extensions of their own.
+    std::string withoutExtensions(const std::string& def) const
+    {
+        static const std::regex extended(R"(\( ([-*\d]+ [-*\d]+) \d+ \))");
+        return writeFile("plain.def", std::regex_replace(readFile(def), extended, "( $1 )"));
+    }
+
+    /// The net of each terminal and pin in the one design of the library.
+    static std::map<std::string, std::string> connections()
+    {
+        std::map<std::string, std::string> nets;
+        for (const cdb::net* net : lib().cellViews().back()->nets()) {
+            for (const cdb::instPin* terminal : net->instPins())
+                nets[std::string(terminal->getInst()->name()) + ' ' + terminal->name()] = net->name();
+            for (const cdb::pin* pin : net->pins())
+                nets[pin->name()] = net->name();
+        }
+        return nets;
+    }
+
+    void expectDefRoundTrip(const Files& lefs, const std::string& def)
+    {
+        SCOPED_TRACE(def);
+        const std::string once = tempPath("once.def");
+        const Outcome first = run(lefs + Files{def}, {"write-def", once});
+        ASSERT_THAT(first, Succeeds());
+        EXPECT_THAT(first.err, Not(HasSubstr("does not equal expected")));
+        const auto original = connections();
+        EXPECT_THAT(original, Not(IsEmpty()));
+
+        ASSERT_THAT(run(lefs + Files{once}, {"write-def", tempPath("twice.def")}), Succeeds());
+        EXPECT_TRUE(connections() == original);
+        EXPECT_TRUE(bodyOf(once) == bodyOf(tempPath("twice.def")));
+        EXPECT_EQ(judge(lefs + Files{withoutExtensions(def)}, {"second=" + joined(lefs + Files{once})}).out, "same\n");
+    }
+
+    void expectLefRoundTrip(const Files& lefs)
+    {
+        SCOPED_TRACE(lefs.back());
+        const std::string once = tempPath("once.lef");
+        ASSERT_THAT(run(lefs, {"write-lef", once}), Succeeds());
+        ASSERT_THAT(run({once}, {"write-lef", tempPath("twice.lef")}), Succeeds());
+        const std::string written = bodyOf(once);
+        EXPECT_TRUE(written == bodyOf(tempPath("twice.lef")));
+        for (const char* words : {"\nMACRO ", " PIN ", "DIRECTION INOUT", "DIRECTION OUTPUT", "USE POWER"})
+            EXPECT_EQ(occurrences(written, words), occurrences('\n' + readFile(lefs.back()), words)) << words;
+        EXPECT_EQ(judge(lefs, {"second=" + once}).out, "same\n");
+    }
+};
+
+TEST_F(LefDefJudged, EveryFeatureSurvivesARoundTrip)
+{
+    expectDefRoundTrip({fixture("features.lef")}, fixture("features.def"));
+    expectLefRoundTrip({fixture("features.lef")});
+}
+
+TEST_F(LefDefJudged, RealDesignsSurviveARoundTrip)
+{
+    REQUIRE_SAMPLES();
+    for (const std::string name : {"scanchain", "scan_controller", "spare_logic_block"})
+        expectDefRoundTrip(sky130(), sample("lefdef/" + name + ".def"));
+}
+
+TEST_F(LefDefJudged, RealLibrariesSurviveARoundTrip)
+{
+    expectLefRoundTrip({"/usr/share/qflow/tech/osu018/osu018_stdcells.lef"});
+    REQUIRE_SAMPLES();
+    const std::string ihp = sample("lefdef/sg13g2_tech.lef");
+    expectLefRoundTrip(sky130());
+    expectLefRoundTrip({sky130().front(), sample("lefdef/scanchain_macro.lef")});
+    expectLefRoundTrip({ihp, sample("lefdef/sg13g2_stdcell.lef")});
+    expectLefRoundTrip({ihp, sample("lefdef/RM_IHPSG13_1P_256x8_c3_bm_bist.lef")});
+    expectLefRoundTrip({sample("lefdef/gscl45nm.lef")});
+}
+
+} // namespace
