@@ -13,11 +13,10 @@ constexpr size_t chunkSize = size_t(64) * 1024;
 /// How much of an unexpected word an error shows.
 constexpr size_t shownLength = 60;
 
-const char* findBlank(const char* from, const char* end)
+/// The formats want a blank before a ";", but files written by hand often lack it.
+bool endsWord(char c)
 {
-    while (from != end && !cppIsSpace(*from))
-        ++from;
-    return from;
+    return cppIsSpace(c) || c == ';';
 }
 
 std::string quoted(std::string_view word)
@@ -52,17 +51,16 @@ bool Tokenizer::readChunk()
 void Tokenizer::scan()
 {
     m_taken = false;
-    if (std::exchange(m_semicolonFollows, false)) {
-        m_word = ";";
-    } else if (!skipBlanksAndComments()) {
-        m_word = {};
-    } else {
-        m_wordLine = m_line;
-        if (*m_next == '"')
-            scanString();
-        else
-            scanWord();
-    }
+    m_word = {};
+    if (!skipBlanksAndComments())
+        return;
+    m_wordLine = m_line;
+    if (*m_next == ';')
+        m_word = {m_next++, 1};
+    else if (*m_next == '"')
+        scanString();
+    else
+        scanWord();
 }
 
 bool Tokenizer::skipBlanksAndComments()
@@ -82,22 +80,18 @@ bool Tokenizer::skipBlanksAndComments()
 
 void Tokenizer::scanWord()
 {
-    const char* start = std::exchange(m_next, findBlank(m_next, m_end));
+    const char* start = m_next;
+    while (m_next != m_end && !endsWord(*m_next))
+        ++m_next;
     m_word = {start, m_next};
-    if (m_next == m_end) {
-        m_joined = m_word;
-        while (m_next == m_end && readChunk()) {
-            start = std::exchange(m_next, findBlank(m_next, m_end));
-            m_joined.append(start, m_next);
-        }
-        m_word = m_joined;
-    }
+    if (m_next != m_end && *m_next != ';')
+        return;
 
-    // The formats want a blank before ";", but files written by hand often lack it.
-    if (m_word.back() == ';' && m_word.size() > 1 && !m_word.ends_with("\\;")) {
-        m_word.remove_suffix(1);
-        m_semicolonFollows = true;
-    }
+    // The word may go on in the next chunk, or behind an escaped ";".
+    m_joined = m_word;
+    while (hasCharacter() && (!endsWord(*m_next) || (*m_next == ';' && m_joined.ends_with('\\'))))
+        m_joined += *m_next++;
+    m_word = m_joined;
 }
 
 void Tokenizer::scanString()
@@ -206,12 +200,9 @@ void Tokenizer::skipThrough(std::string_view keyword)
 
 void Tokenizer::skipFreeText()
 {
-    for (; !m_semicolonFollows && hasCharacter() && *m_next != ';'; ++m_next)
+    for (; hasCharacter() && *m_next != ';'; ++m_next)
         m_line += *m_next == '\n';
-    if (m_semicolonFollows || !hasCharacter())
-        expect(";");
-    else
-        ++m_next;
+    expect(";");
 }
 
 std::string Tokenizer::position() const

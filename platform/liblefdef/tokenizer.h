@@ -108,8 +108,6 @@ private:
     std::string_view m_word;
     uint64_t m_wordLine = 1;
     bool m_taken = true;
-    /// Whether a ";" clung to the word, and so is the next one.
-    bool m_semicolonFollows = false;
     /// Holds the word when it does not lie within one chunk.
     std::string m_joined;
     std::set<std::string> m_reported;

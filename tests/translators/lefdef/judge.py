@@ -67,7 +67,7 @@ def stream_out(layout):
     """Each line of the map is a layer, a purpose, a stream layer and a datatype."""
     suffixes = {"net": "", "pin": ".PIN", "boundary": ".OBS"}
     with open(globals()["map"]) as lines:
-        rows = [line.split() for line in lines if line.strip() and not line.startswith("#")]
+        rows = [line.split() for line in lines if line.strip() and not line.startswith(";")]
     pairs = {name + suffixes[purpose]: (int(layer), int(datatype)) for name, purpose, layer, datatype in rows}
     for index in layout.layer_indexes():
         name = layout.get_info(index).name

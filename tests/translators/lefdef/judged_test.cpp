@@ -99,9 +99,25 @@ protected:
         ASSERT_THAT(run({once}, {"write-lef", tempPath("twice.lef")}), Succeeds());
         const std::string written = bodyOf(once);
         EXPECT_TRUE(written == bodyOf(tempPath("twice.lef")));
-        for (const char* words : {"\nMACRO ", " PIN ", "DIRECTION INOUT", "DIRECTION OUTPUT", "USE POWER"})
+        for (const char* words : {"\nMACRO ", "  PIN ", "DIRECTION INOUT", "DIRECTION OUTPUT", "USE POWER"})
             EXPECT_EQ(occurrences(written, words), occurrences('\n' + readFile(lefs.back()), words)) << words;
         EXPECT_EQ(judge(lefs, {"second=" + once}).out, "same\n");
+    }
+
+    /// Without a GDSII file of `cells`, the abstracts stand in for them.
+    void expectStreamOut(const Files& files, const std::string& map, const std::string& top,
+                         const std::string& cells = "")
+    {
+        const Strings readCells = cells.empty() ? Strings() : Strings{"read-gds", cells};
+        const Files lefs(files.begin(), files.end() - 1);
+        db::closeLibs();
+        ASSERT_THAT(runSteps(readCells + reading(lefs) +
+                             Strings{"read-tech", "--layer-map", map, "read-def", files.back(), "--master-views",
+                                     "layout,abstract", "write-gds", tempPath("ours.gds"), "--cells", top}),
+                    Succeeds());
+        const Strings withCells = cells.empty() ? Strings() : Strings{"cells=" + cells};
+        ASSERT_THAT(judge(files, withCells + Strings{"map=" + map, "gds=" + tempPath("theirs.gds")}), Succeeds());
+        EXPECT_TRUE(sameLayout(tempPath("ours.gds"), tempPath("theirs.gds"), {"top=" + top, "texts=none"}));
     }
 };
 
@@ -128,6 +144,27 @@ TEST_F(LefDefJudged, RealLibrariesSurviveARoundTrip)
     expectLefRoundTrip({ihp, sample("lefdef/sg13g2_stdcell.lef")});
     expectLefRoundTrip({ihp, sample("lefdef/RM_IHPSG13_1P_256x8_c3_bm_bist.lef")});
     expectLefRoundTrip({sample("lefdef/gscl45nm.lef")});
+}
+
+TEST_F(LefDefJudged, StreamsOutWithAbstracts)
+{
+    expectStreamOut({sourcePath("examples/tiny.lef"), sourcePath("examples/tiny.def")},
+                    sourcePath("examples/tiny.map"), "and2");
+    expectStreamOut({fixture("features.lef"), fixture("features.def")}, fixture("features.map"), "top");
+}
+
+TEST_F(LefDefJudged, StreamsOutARealDesignWithItsCells)
+{
+    REQUIRE_SAMPLES();
+    const std::string map = writeFile("sky130.map", "li1 net 67 20\nmcon net 67 44\n"
+                                                    "met1 net 68 20\nvia net 68 44\n"
+                                                    "met2 net 69 20\nvia2 net 69 44\nmet2 pin 69 16\n"
+                                                    "met3 net 70 20\nvia3 net 70 44\nmet3 pin 70 16\n"
+                                                    "met4 net 71 20\nvia4 net 71 44\nmet4 pin 71 16\n");
+    // The block's own GDSII file holds its cells; under another name, the design does not meet its finished self.
+    const std::string def = std::regex_replace(readFile(withoutExtensions(sample("lefdef/scanchain.def"))),
+                                               std::regex("DESIGN scanchain"), "DESIGN chip");
+    expectStreamOut(sky130() + Files{writeFile("chip.def", def)}, map, "chip", sample("gds/scanchain.gds"));
 }
 
 } // namespace
