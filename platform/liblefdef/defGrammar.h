@@ -55,8 +55,7 @@ private:
     void netOption(bool isSpecial);
     bool specialShapeOption();
     void wiring(bool isSpecial);
-    void regularPathHead();
-    void specialPathHead();
+    void pathOptions();
     void routingPoints();
     void routingPoint();
     void routingVia();

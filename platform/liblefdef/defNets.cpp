@@ -113,18 +113,21 @@ void DefGrammar::wiring(bool isSpecial)
             clearContents(m_net);
         }
         add(defiPathItem::Layer, name("a layer name"));
-        if (isSpecial)
-            specialPathHead();
-        else
-            regularPathHead();
+        if (isSpecial || (!at("(") && atNumber()))
+            add(defiPathItem::Width).value = integer();
+        pathOptions();
         routingPoints();
     } while (accept("NEW"));
 }
 
-void DefGrammar::regularPathHead()
+/// Special nets have a "+" before each, and regular ones have none.
+void DefGrammar::pathOptions()
 {
     while (!at("(")) {
-        if (accept("TAPER"))
+        accept("+");
+        if (accept("SHAPE"))
+            add(defiPathItem::Shape, keyword("a shape type"));
+        else if (accept("TAPER"))
             add(defiPathItem::Taper);
         else if (accept("TAPERRULE"))
             add(defiPathItem::TaperRule, name("a rule name"));
@@ -133,22 +136,7 @@ void DefGrammar::regularPathHead()
         else if (accept("MASK"))
             add(defiPathItem::Mask).value = integer();
         else
-            expect("(");
-    }
-}
-
-void DefGrammar::specialPathHead()
-{
-    add(defiPathItem::Width).value = integer();
-    while (accept("+") || at("MASK")) {
-        if (accept("SHAPE"))
-            add(defiPathItem::Shape, keyword("a shape type"));
-        else if (accept("STYLE"))
-            add(defiPathItem::Style).value = integer();
-        else if (accept("MASK"))
-            add(defiPathItem::Mask).value = integer();
-        else
-            fail("SHAPE or STYLE");
+            fail("a point or an option of a path");
     }
 }
 

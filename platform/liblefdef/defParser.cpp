@@ -189,7 +189,7 @@ void DefGrammar::via()
             via.cutPattern = name("a pattern");
         } else if (accept("VIARULE")) {
             name("a rule name");
-            via.rule.emplace();
+            via.rule = defiVia::Rule();
         } else if (!via.rule || !viaRuleOption(*via.rule)) {
             skipOneOf({}, "an option of a via");
         }

@@ -78,8 +78,6 @@ struct defiShape {
     std::string layer;
     defiPoints points;
     int mask = 0;
-
-    bool isRect() const { return points.size() == 2; }
 };
 
 struct defiVia {

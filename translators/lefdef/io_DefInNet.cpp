@@ -131,6 +131,9 @@ void io_DefInNet::parseItem(const defiPathItem& item)
         return takeWidthOf(m_netRule);
     case defiPathItem::Via:
         return passVia(item);
+    case defiPathItem::Width:
+        m_width = io_DefIn::unitsToDBU(item.value);
+        return;
     case defiPathItem::FlushPoint:
         m_extension = io_DefIn::unitsToDBU(item.value);
         [[fallthrough]];
@@ -153,14 +156,14 @@ void io_DefInNet::parseItem(const defiPathItem& item)
     case defiPathItem::Mask:
         m_layer = maskLayer(m_layer, item.value);
         return;
+    case defiPathItem::Shape:
+        return db::msgNoPrompt("Unsupported DEF net construct SHAPE!\n");
     case defiPathItem::Style:
         return db::msgNoPrompt("Unsupported DEF net construct STYLE!\n");
     case defiPathItem::ViaData:
         return db::msgNoPrompt("Unsupported DEF net construct VIADATA!\n");
     case defiPathItem::ViaMask:
         return db::msgNoPrompt("Unsupported DEF net construct VIAMASK, ignoring!\n");
-    default:
-        return db::errorNoPrompt("Unknown DEF net keyword ID %d\n", item.kind);
     }
 }
 
@@ -301,8 +304,13 @@ void io_DefInSNet::parseItem(const defiPathItem& item)
     case defiPathItem::Shape:
         m_shapeType = io::shapeTypeNamed(item.name).value_or(m_shapeType);
         return;
+    case defiPathItem::Taper:
+        m_width = m_reader.tech().getLayerWidth(m_layer);
+        return;
     case defiPathItem::Style:
         return;
+    case defiPathItem::TaperRule:
+        return db::msgNoPrompt("Unsupported DEF snet construct TAPERRULE!\n");
     case defiPathItem::Mask:
         m_layer = maskLayer(m_layer, item.value);
         return;
@@ -314,8 +322,6 @@ void io_DefInSNet::parseItem(const defiPathItem& item)
         return db::msgNoPrompt("Unsupported DEF snet construct VIRTUALPOINT, ignoring!\n");
     case defiPathItem::ViaMask:
         return db::msgNoPrompt("Unsupported DEF snet construct VIAMASK, ignoring!\n");
-    default:
-        return db::errorNoPrompt("Unknown DEF snet keyword ID %d\n", item.kind);
     }
 }
 

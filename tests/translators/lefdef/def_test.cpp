@@ -37,7 +37,8 @@ TEST_F(DefIn, ScalesToTheLefUnits)
 
     EXPECT_THAT(readDef("UNITS DISTANCE MICRONS 800" + dieArea), Succeeds());
     for (const std::string units : {"300", "0"})
-        EXPECT_THAT(readDef("UNITS DISTANCE MICRONS " + units + dieArea).err, HasSubstr("Invalid DEF UNITS: " + units));
+        EXPECT_THAT(readDef("UNITS DISTANCE MICRONS " + units + dieArea).err,
+                    HasSubstr("Invalid DEF UNITS: " + units));
 }
 
 TEST_F(DefIn, TheOutlinesCornerLiesAtThePoint)
@@ -47,10 +48,12 @@ TEST_F(DefIn, TheOutlinesCornerLiesAtThePoint)
     view("PAD").dbCreateRect({-500, -500, 4000, 6000}, tech().createLayer("well", "drawing"));
     for (const char* views : {"abstract", "\"layout\", abstract"}) {
         for (const std::string orient : {"N", "W", "S", "E", "FN", "FW", "FS", "FE"}) {
-            ASSERT_THAT(readDef(section("COMPONENTS", "p PAD + PLACED ( 700 900 ) " + orient), {"--master-views", views}),
+            ASSERT_THAT(readDef(section("COMPONENTS", "p PAD + PLACED ( 700 900 ) " + orient),
+                                {"--master-views", views}),
                         Succeeds());
             const cdb::transform placement = design().dbFindInstByName("p")->getTransform();
-            EXPECT_EQ(placement.transformRect({-100, -200, 2900, 4800}).lowerLeft(), Point(700, 900)) << orient;
+            EXPECT_EQ(placement.transformRect({-100, -200, 2900, 4800}).lowerLeft(), Point(700, 900))
+                << orient;
         }
     }
     EXPECT_STREQ(design().dbFindInstByName("p")->viewName(), "layout");
@@ -60,7 +63,9 @@ TEST_F(DefIn, TheLastOpenLibraryGivesAMissingMaster)
 {
     readDef("");
     for (const char* name : {"first", "last"})
-        db::createLib(name)->dbOpenCellView("X", "layout", 'w')->dbCreateRect({0, 0, 10, 20}, cdb::Layer::Text);
+        db::createLib(name)
+            ->dbOpenCellView("X", "layout", 'w')
+            ->dbCreateRect({0, 0, 10, 20}, cdb::Layer::Text);
     ASSERT_THAT(readDef(section("COMPONENTS", "x X + SOURCE TIMING + COVER ( 100 100 ) FE")), Succeeds());
     const cdb::inst& x = *design().dbFindInstByName("x");
     EXPECT_STREQ(x.libName(), "last");
@@ -83,7 +88,8 @@ TEST_F(DefIn, PinsTakeEachPortsPlacementAndFoldTheirExtras)
     EXPECT_THAT(describe(design().dbFindPinByName("V")->ports()),
                 ElementsAre("M1:pin 950 2000 1050 2100", "M2:pin 490 500 500 530", "M1:pin 0 0 2 2"));
     EXPECT_THAT(describe(design().shapes(tech().getLayerNum("M2", "drawing"))), SizeIs(1));
-    EXPECT_THAT(describe(design().shapes(tech().getLayerNum("M2", "text"))), ElementsAre("M2:text 495 515 495 515"));
+    EXPECT_THAT(describe(design().shapes(tech().getLayerNum("M2", "text"))),
+                ElementsAre("M2:text 495 515 495 515"));
 }
 
 TEST_F(DefIn, WiringBecomesShapes)
@@ -95,14 +101,18 @@ TEST_F(DefIn, WiringBecomesShapes)
         const char* wiring;
         Strings shapes;
     } cases[] = {
-        {"NETS", "+ ROUTED M1 ( 0 0 ) ( * * ) ( 900 * ) V12 FN ( * 500 )",
+        {"NETS",
+         "+ ROUTED M1 ( 0 0 ) ( * * ) ( 900 * ) V12 FN ( * 500 )",
          {"M1:net -50 -50 950 50", "via 750 -60 960 90", "M2:net 840 -60 960 560"}},
         {"NETS", "+ ROUTED M3 ( 0 0 ) ( * 900 )", {"M3:net -150 -100 150 1000"}},
-        {"NETS", "+ ROUTED M1 ( 0 0 20 ) ( 900 * ) NEW M1 ( 0 0 ) ( 900 * )",
+        {"NETS",
+         "+ ROUTED M1 ( 0 0 20 ) ( 900 * ) NEW M1 ( 0 0 ) ( 900 * )",
          {"M1:net -20 -50 920 50", "M1:net -50 -50 950 50"}},
-        {"NETS", "+ ROUTED M1 ( 0 0 20 ) ( 900 * ) V12 ( * 500 ) + NONDEFAULTRULE wide",
+        {"NETS",
+         "+ ROUTED M1 ( 0 0 20 ) ( 900 * ) V12 ( * 500 ) + NONDEFAULTRULE wide",
          {"M1:net -100 -100 1000 100", "via 840 -60 1050 90", "M2:net 700 -200 1100 700"}},
-        {"NETS", "+ ROUTED M1 ( 0 0 ) MASK 2 ( 100 * ) MASK 2 ( 200 * ) ( 300 * )",
+        {"NETS",
+         "+ ROUTED M1 ( 0 0 ) MASK 2 ( 100 * ) MASK 2 ( 200 * ) ( 300 * )",
          {"M1:nt2 -50 -50 150 50", "M1:nt2 50 -50 250 50", "M1:nt2 150 -50 350 50"}},
         {"SPECIALNETS", "+ ROUTED M1 200 + STYLE 2 ( 0 0 ) ( 900 * ) ( * 500 )", {"M1:net 0 -100 1000 500"}},
         {"SPECIALNETS", "+ SHIELD a M1 200 ( 0 0 30 ) ( 900 * )", {"M1:net -30 -100 930 100"}},
@@ -138,7 +148,8 @@ TEST_F(DefIn, ConnectsPinsByTheirLefNames)
                 Succeeds());
     Strings terminals;
     for (const cdb::instPin* pin : design().dbFindInstByName("u")->instPins())
-        terminals.push_back(cppFormat("%s=%s%s", pin->name(), pin->getNet()->name(), pin->isSpecial() ? "!" : ""));
+        terminals.push_back(
+            cppFormat("%s=%s%s", pin->name(), pin->getNet()->name(), pin->isSpecial() ? "!" : ""));
     EXPECT_THAT(terminals, ElementsAre("VDD=VDD!", "A=n", "D[0]=n"));
 }
 
@@ -190,7 +201,8 @@ TEST_F(DefIn, ReportsWhatItCannotUse)
         {section("NETS", "n ( u A )"), 0, "Inst u not found for net n\n"},
         {section("NETS", "n + ROUTED M1 ( 0 0 ) none"), 1, "Via none not found for net n\n"},
         {section("NETS", "n + NONDEFAULTRULE r + ROUTED M1 ( 0 0 )"), 1, "NONDEFAULT rule r not found!\n"},
-        {section("VIAS", "V12 + RECT M1 ( 0 0 ) ( 1 1 )"), 0, "Via V12 already exists in library - ignored.\n"},
+        {section("VIAS", "V12 + RECT M1 ( 0 0 ) ( 1 1 )"), 0,
+         "Via V12 already exists in library - ignored.\n"},
         {section("VIAS", "v + VIARULE r + LAYERS M1 V1 M2 + ROWCOL 99999 99999"), 1, "99999 by 99999 cuts"},
         {section("STYLES", "STYLE 8192 ( 0 0 ) ( 1 1 )"), 1, "Style number 8192 is out of range"},
         {"STYLES 8192 ; END STYLES", 1, "Invalid index: Style table size overflow!\n"},
@@ -208,7 +220,8 @@ TEST_F(DefIn, ReportsWhatItCannotUse)
 
 TEST_F(DefIn, NeedsADesign)
 {
-    for (const char* text : {"DIEAREA ( 0 0 ) ( 1 1 ) ; DESIGN a ; END DESIGN", "NETS 0 ; END NETS", "END DESIGN"}) {
+    for (const char* text :
+         {"DIEAREA ( 0 0 ) ( 1 1 ) ; DESIGN a ; END DESIGN", "NETS 0 ; END NETS", "END DESIGN"}) {
         const Outcome outcome = runSteps({"read-def", writeFile("in.def", text), "--eco"});
         EXPECT_THAT(outcome, ExitsWith(1));
         EXPECT_THAT(outcome.err, HasSubstr("before DESIGN"));
@@ -219,12 +232,14 @@ TEST_F(DefIn, NeedsADesign)
 TEST_F(DefIn, EcoModeMovesComponentsAndPinsAndLeavesTheRest)
 {
     const std::string pin = " + NET n + LAYER M1 ( 0 0 ) ( 10 10 ) + FIXED ";
-    readDef("DIEAREA ( 0 0 ) ( 9 9 ) ; COMPONENTS 2 ; - p PAD + PLACED ( 0 0 ) N ; - u INV ; END COMPONENTS\n" +
-            section("PINS", "a" + pin + "( 0 0 ) N"));
-    const Outcome outcome = readDef("DIEAREA ( 0 0 ) ( 10000 5000 ) ;" + section("COMPONENTS", "p PAD + FIXED ( 50 60 ) S") +
-                                        "PINS 2 ; - a" + pin + "( 100 0 ) N ; - a.extra1" + pin + "( 200 0 ) N ; END PINS\n" +
-                                        section("NETS", "ignored"),
-                                    {"--eco"});
+    readDef(
+        "DIEAREA ( 0 0 ) ( 9 9 ) ; COMPONENTS 2 ; - p PAD + PLACED ( 0 0 ) N ; - u INV ; END COMPONENTS\n" +
+        section("PINS", "a" + pin + "( 0 0 ) N"));
+    const Outcome outcome =
+        readDef("DIEAREA ( 0 0 ) ( 10000 5000 ) ;" + section("COMPONENTS", "p PAD + FIXED ( 50 60 ) S") +
+                    "PINS 2 ; - a" + pin + "( 100 0 ) N ; - a.extra1" + pin + "( 200 0 ) N ; END PINS\n" +
+                    section("NETS", "ignored"),
+                {"--eco"});
     ASSERT_THAT(outcome, Succeeds());
     EXPECT_EQ(design().getBoundary(), Rect(0, 0, 10000, 5000));
     EXPECT_EQ(design().dbFindInstByName("p")->getBoundary().lowerLeft(), Point(50, 60));
@@ -234,8 +249,9 @@ TEST_F(DefIn, EcoModeMovesComponentsAndPinsAndLeavesTheRest)
                 ElementsAre("M1:pin 100 0 110 10", "M1:pin 200 0 210 10"));
     EXPECT_THAT(namesOf(design().nets()), ElementsAre("n"));
 
-    EXPECT_THAT(readDef(section("COMPONENTS", "x INV") + section("PINS", "b + NET m"), {"--eco"}).err,
-                AllOf(HasSubstr("Can't find inst x in design!"), HasSubstr("Net m does not exist for pin b!")));
+    EXPECT_THAT(
+        readDef(section("COMPONENTS", "x INV") + section("PINS", "b + NET m"), {"--eco"}).err,
+        AllOf(HasSubstr("Can't find inst x in design!"), HasSubstr("Net m does not exist for pin b!")));
 }
 
 TEST_F(DefIn, ShowsProgressAndRemovesTheBarAfterAnError)
@@ -260,12 +276,14 @@ TEST_F(DefOut, WritesTheFloorplanInTheUnitsOfTheDef)
                                   "DIEAREA ( 0 0 ) ( 4000 4000 ) ;\n"
                                   "ROW r core 0 0 FS DO 10 BY 1 STEP 800 0 ;\n"
                                   "TRACKS X 1234567 DO 50 STEP 200 LAYER M1 ;\n";
-    const std::string regions = "REGIONS 1 ;\n  - r ( 0 0 ) ( 2 2 ) ( 4 4 ) ( 6 6 ) + TYPE FENCE ;\nEND REGIONS\n";
+    const std::string regions =
+        "REGIONS 1 ;\n  - r ( 0 0 ) ( 2 2 ) ( 4 4 ) ( 6 6 ) + TYPE FENCE ;\nEND REGIONS\n";
     const std::string components =
         "COMPONENTS 1 ;\n  - p PAD + SOURCE USER + FIXED ( 10 20 ) FE ;\nEND COMPONENTS\n";
     readDef(floorplan + regions + components + section("GROUPS", "g p + REGION r"));
-    EXPECT_THAT(written(), AllOf(HasSubstr(floorplan), HasSubstr(regions + components),
-                                 EndsWith("GROUPS 1 ;\n- g\n    p\n    + REGION r ;\nEND GROUPS\nEND DESIGN\n")));
+    EXPECT_THAT(written(),
+                AllOf(HasSubstr(floorplan), HasSubstr(regions + components),
+                      EndsWith("GROUPS 1 ;\n- g\n    p\n    + REGION r ;\nEND GROUPS\nEND DESIGN\n")));
 }
 
 TEST_F(DefOut, JoinsWiresOnlyWhereTheFileIsAlready)
@@ -284,9 +302,10 @@ TEST_F(DefOut, JoinsWiresOnlyWhereTheFileIsAlready)
 
 TEST_F(DefOut, LeavesOutWhatIsSwitchedOff)
 {
-    ASSERT_THAT(runSteps({"read-lef", fixture("features.lef"), "read-def", fixture("features.def")}), Succeeds());
+    ASSERT_THAT(runSteps({"read-lef", fixture("features.lef"), "read-def", fixture("features.def")}),
+                Succeeds());
     const std::pair<const char*, const char*> cases[] = {
-        {"--no-components", "COMPONENTS"},   {"--no-pins", "PINS"},     {"--no-nets", "\nNETS"},
+        {"--no-components", "COMPONENTS"},    {"--no-pins", "PINS"},     {"--no-nets", "\nNETS"},
         {"--no-special-nets", "SPECIALNETS"}, {"--no-routing", "TAPER"}, {"--no-special-routing", "SHAPE"},
     };
     for (const auto& [flag, word] : cases) {

@@ -72,7 +72,7 @@ def stream_out(layout):
     for index in layout.layer_indexes():
         name = layout.get_info(index).name
         if name in pairs:
-            layout.move_layer(index, layout.layer(*pairs[name]))
+            layout.set_info(index, pya.LayerInfo(*pairs[name]))
         elif name:
             layout.clear_layer(index)
     layout.write(gds)

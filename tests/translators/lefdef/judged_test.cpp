@@ -88,7 +88,8 @@ protected:
         ASSERT_THAT(run(lefs + Files{once}, {"write-def", tempPath("twice.def")}), Succeeds());
         EXPECT_TRUE(connections() == original);
         EXPECT_TRUE(bodyOf(once) == bodyOf(tempPath("twice.def")));
-        EXPECT_EQ(judge(lefs + Files{withoutExtensions(def)}, {"second=" + joined(lefs + Files{once})}).out, "same\n");
+        EXPECT_EQ(judge(lefs + Files{withoutExtensions(def)}, {"second=" + joined(lefs + Files{once})}).out,
+                  "same\n");
     }
 
     void expectLefRoundTrip(const Files& lefs)
@@ -111,12 +112,14 @@ protected:
         const Strings readCells = cells.empty() ? Strings() : Strings{"read-gds", cells};
         const Files lefs(files.begin(), files.end() - 1);
         db::closeLibs();
-        ASSERT_THAT(runSteps(readCells + reading(lefs) +
-                             Strings{"read-tech", "--layer-map", map, "read-def", files.back(), "--master-views",
-                                     "layout,abstract", "write-gds", tempPath("ours.gds"), "--cells", top}),
-                    Succeeds());
+        ASSERT_THAT(
+            runSteps(readCells + reading(lefs) +
+                     Strings{"read-tech", "--layer-map", map, "read-def", files.back(), "--master-views",
+                             "layout,abstract", "write-gds", tempPath("ours.gds"), "--cells", top}),
+            Succeeds());
         const Strings withCells = cells.empty() ? Strings() : Strings{"cells=" + cells};
-        ASSERT_THAT(judge(files, withCells + Strings{"map=" + map, "gds=" + tempPath("theirs.gds")}), Succeeds());
+        ASSERT_THAT(judge(files, withCells + Strings{"map=" + map, "gds=" + tempPath("theirs.gds")}),
+                    Succeeds());
         EXPECT_TRUE(sameLayout(tempPath("ours.gds"), tempPath("theirs.gds"), {"top=" + top, "texts=none"}));
     }
 };
@@ -161,7 +164,8 @@ TEST_F(LefDefJudged, StreamsOutARealDesignWithItsCells)
                                                     "met2 net 69 20\nvia2 net 69 44\nmet2 pin 69 16\n"
                                                     "met3 net 70 20\nvia3 net 70 44\nmet3 pin 70 16\n"
                                                     "met4 net 71 20\nvia4 net 71 44\nmet4 pin 71 16\n");
-    // The block's own GDSII file holds its cells; under another name, the design does not meet its finished self.
+    // The block's own GDSII file holds its cells; under another name, the design does not meet its finished
+    // self.
     const std::string def = std::regex_replace(readFile(withoutExtensions(sample("lefdef/scanchain.def"))),
                                                std::regex("DESIGN scanchain"), "DESIGN chip");
     expectStreamOut(sky130() + Files{writeFile("chip.def", def)}, map, "chip", sample("gds/scanchain.gds"));

@@ -53,8 +53,8 @@ protected:
         for (const cdb::shape* shape : shapes) {
             const cdb::Rect box = shape->bBox();
             const bool isVia = shape->kind() == cdb::ObjKind::ViaInst;
-            texts.push_back(cppFormat("%s %d %d %d %d", isVia ? "via" : nameOf(shape->layer()).c_str(), box.left,
-                                      box.bottom, box.right, box.top));
+            texts.push_back(cppFormat("%s %d %d %d %d", isVia ? "via" : nameOf(shape->layer()).c_str(),
+                                      box.left, box.bottom, box.right, box.top));
         }
         return texts;
     }

@@ -30,7 +30,8 @@ TEST_F(LefIn, ReadsTheTechnology)
     ASSERT_THAT(runSteps({"read-lef", fixture("features.lef")}), Succeeds());
 
     const cdb::Layer& m1 = layer("M1");
-    EXPECT_EQ(std::tuple(m1.type, m1.width, m1.spacing, m1.pitch), std::tuple(lyrType::Routing, 100, 110, 200));
+    EXPECT_EQ(std::tuple(m1.type, m1.width, m1.spacing, m1.pitch),
+              std::tuple(lyrType::Routing, 100, 110, 200));
     EXPECT_EQ(std::tuple(m1.resistance, m1.areaCap, m1.stippleName), std::tuple(0.125, 2.5e-5, "zagl"));
     EXPECT_EQ(layer("M2", "pin").direction, db_RouteDir::Vertical);
     EXPECT_EQ(layer("V1", "boundary").type, lyrType::Boundary);
@@ -39,7 +40,8 @@ TEST_F(LefIn, ReadsTheTechnology)
     EXPECT_EQ(lib().segParams.at(0).stroke, (cdb::Stroke{100, cdb::PathStyle::HalfWidth, 50, 50}));
 
     const cdb::via& via = *lib().getViaByName("V12");
-    EXPECT_EQ(std::tuple(via.getViaDefault(), via.resistance, via.layers().size()), std::tuple(true, 1.5, 3U));
+    EXPECT_EQ(std::tuple(via.getViaDefault(), via.resistance, via.layers().size()),
+              std::tuple(true, 1.5, 3U));
     EXPECT_FALSE(lib().getViaByName("wide12")->getViaDefault());
     EXPECT_EQ(lib().getViaByName("wide12")->ruleName, "wide");
 
@@ -129,7 +131,8 @@ TEST_F(LefOut, WritesAMacro)
     readLef("UNITS DATABASE MICRONS 2000 ; END UNITS MACRO a ORIGIN 0.1 0.2 ; SIZE 1.0005 BY 2 ; "
             "PIN D PORT LAYER m1 ; RECT 0 0 1 1 ; LAYER m2 ; POLYGON 0 0 1 0 1 1 ; END END D END a");
     view("a", "abstract")
-        .dbCreatePath(std::array{cdb::Point(0, 0), cdb::Point(2000, 0)}, tech().createLayer("m1", "boundary"), {200});
+        .dbCreatePath(std::array{cdb::Point(0, 0), cdb::Point(2000, 0)}, tech().createLayer("m1", "boundary"),
+                      {200});
     view("a", "abstract").dbCreateCircle({}, 1, tech().createLayer("m2", "boundary"));
     EXPECT_THAT(written({"--power", "VDD"}), EndsWith(R"(    DATABASE MICRONS 2000 ;
 END UNITS

@@ -37,18 +37,25 @@ TEST_F(LefDefSyntax, AcceptsTheDefOfEveryVersion)
 {
     const char* const texts[] = {
         "TECHNOLOGY t ; HISTORY it's \"odd # END ; COMPONENTMASKSHIFT a b ; DIEAREA ( -320.0 0 ) ( 1e3 9 ) ;",
-        "ROW r core 0 0 N + PROPERTY a 1 ; TRACKS Y -1.5 DO 2 STEP 3 MASK 1 SAMEMASK LAYER M1 ; TRACKS X 0 DO 1 STEP 1 ;",
+        "ROW r core 0 0 N + PROPERTY a 1 ; TRACKS Y -1.5 DO 2 STEP 3 MASK 1 SAMEMASK LAYER M1 ; TRACKS X 0 "
+        "DO 1 STEP 1 ;",
         "VIAS 1 ; - v + PATTERNNAME p + RECT M1 + MASK 2 ( 0 0 ) ( 1 1 ) ; END VIAS",
         "STYLES 1 ; - STYLE 0 ( 0 0 ) ( 1 * ) ( * 1 ) ; END STYLES",
-        "NONDEFAULTRULES 1 ; - r + HARDSPACING + LAYER M1 WIDTH 1 WIREEXT 2 + VIA V12 + MINCUTS V1 2 ; END NONDEFAULTRULES",
-        "COMPONENTS 1 ; - u INV a b + WEIGHT 1 + MASKSHIFT 01 + UNPLACED ( 0 0 ) N + ROUTEHALO 1 M1 M2 ; END COMPONENTS",
-        "PINS 1 ; - p + NET p + ANTENNAPINGATEAREA 1 LAYER M1 + LAYER M1 SPACING 1 ( 0 0 ) ( 1 1 ) ; END PINS",
+        "NONDEFAULTRULES 1 ; - r + HARDSPACING + LAYER M1 WIDTH 1 WIREEXT 2 + VIA V12 + MINCUTS V1 2 ; END "
+        "NONDEFAULTRULES",
+        "COMPONENTS 1 ; - u INV a b + WEIGHT 1 + MASKSHIFT 01 + UNPLACED ( 0 0 ) N + ROUTEHALO 1 M1 M2 ; END "
+        "COMPONENTS",
+        "PINS 1 ; - p + NET p + ANTENNAPINGATEAREA 1 LAYER M1 + LAYER M1 SPACING 1 ( 0 0 ) ( 1 1 ) ; END "
+        "PINS",
         "PINPROPERTIES 1 ; - PIN p + PROPERTY a 1 ; END PINPROPERTIES FILLS 0 ; END FILLS",
         "BLOCKAGES 2 ; - PLACEMENT + PARTIAL 0.5 RECT ( 0 0 ) ( 1 1 ) ;"
         "  - LAYER M1 + COMPONENT u + SLOTS POLYGON ( 0 0 ) ( 1 0 ) ( 1 1 ) ; END BLOCKAGES",
-        "SPECIALNETS 1 ; - n + VOLTAGE 1 + WIDTH M1 1 + ROUTED M1 0 ( 0 0 ) MASK 031 V12 DO 2 BY 2 STEP 9 9 ; END SPECIALNETS",
-        "NETS 1 ; - n + SHIELDNET m + VPIN v LAYER M1 ( 0 0 ) ( 1 1 ) PLACED ( 0 0 ) N + SUBNET s ( u A + SYNTHESIZED )"
-        "  ROUTED M1 ( 0 0 ) ( 1 * ) + NOSHIELD M1 STYLE 1 ( 0 0 ) ( 9 * 1 ) + BEGINEXT x ; ENDEXT + XTALK 1; END NETS",
+        "SPECIALNETS 1 ; - n + VOLTAGE 1 + WIDTH M1 1 + ROUTED M1 0 ( 0 0 ) MASK 031 V12 DO 2 BY 2 STEP 9 9 "
+        "; END SPECIALNETS",
+        "NETS 1 ; - n + SHIELDNET m + VPIN v LAYER M1 ( 0 0 ) ( 1 1 ) PLACED ( 0 0 ) N + SUBNET s ( u A + "
+        "SYNTHESIZED )"
+        "  ROUTED M1 ( 0 0 ) ( 1 * ) + NOSHIELD M1 STYLE 1 ( 0 0 ) ( 9 * 1 ) + BEGINEXT x ; ENDEXT + XTALK "
+        "1; END NETS",
         "SCANCHAINS 1 ; - c + START PIN a + ORDERED b ( IN c ) + STOP d ; END SCANCHAINS BEGINEXT x ENDEXT",
     };
     for (const char* text : texts)
@@ -95,7 +102,8 @@ TEST_F(LefDefSyntax, ATruncatedDefIsAnError)
 
 TEST_F(LefDefSyntax, SurvivesDamage)
 {
-    const char* const intruders[] = {"", ";", "*", "(", "0", "-2147483648", "2147483647", "1e300", "END", "\"", "M1"};
+    const char* const intruders[] = {"",           ";",     "*",   "(",  "0", "-2147483648",
+                                     "2147483647", "1e300", "END", "\"", "M1"};
     std::mt19937 random(1);
     const auto damaged = [&](const std::string& name) {
         const std::string text = readFile(fixture(name));
