@@ -1,0 +1,229 @@
+#include "translators/verilog/verilogScope.h"
+
+#include "translators/verilog/verilogNames.h"
+
+namespace io {
+namespace {
+
+bool needsEscaping(std::string_view name)
+{
+    return !std::ranges::all_of(name, isVerilogNameCharacter) || cppIsDigit(name.front()) ||
+           name.front() == '$' || isVerilogKeyword(name);
+}
+
+std::string bitKey(std::string_view base, int index)
+{
+    return std::string(base) + '<' + std::to_string(index) + '>';
+}
+
+/// `busbits`, but a range without a name before it is none.
+cdb::BusBits busOf(std::string_view name)
+{
+    const cdb::BusBits bits = cdb::busbits(name);
+    return bits.base.empty() ? cdb::BusBits{name} : bits;
+}
+
+/// Whether `pin` only brings in a supply, for which Verilog has constants.
+bool isSupplyPin(const cdb::pin& pin)
+{
+    return pin.getNet()->isSupply() && (pin.isSupply() || cppIsEqual(pin.name(), pin.getNetName()));
+}
+
+bool isWhole(const cdb::BusBits& slice, const businfo& bus)
+{
+    return slice.first == bus.first && slice.last == bus.last && slice.step == 1;
+}
+
+} // namespace
+
+std::string verilogName(std::string_view name)
+{
+    std::string text(name.empty() ? "_" : name);
+    // Not even an escaped name can hold white space.
+    std::ranges::replace_if(text, [](unsigned char c) { return c <= ' '; }, '_');
+    return needsEscaping(text) ? '\\' + text + ' ' : text;
+}
+
+std::string portNameOf(std::string_view pinName)
+{
+    if (const auto bit = pinName.ends_with('>') ? asBit(pinName) : std::nullopt)
+        return std::string(bit->base) + '_' + std::to_string(bit->index) + '_';
+    return withSquareBrackets(busOf(pinName).base);
+}
+
+std::string withSquareBrackets(std::string_view name)
+{
+    std::string text(name);
+    std::ranges::replace(text, '<', '[');
+    std::ranges::replace(text, '>', ']');
+    return text;
+}
+
+std::string rangeText(const cdb::BusBits& bits)
+{
+    if (!bits.isRange)
+        return {};
+    return bits.step == 1 ? cppFormat("[%d:%d]", bits.first, bits.last) : cppFormat("[%d:0]", bits.numBits() - 1);
+}
+
+std::string concatenation(const std::vector<std::string>& elements)
+{
+    std::string text = "{";
+    for (const std::string& element : elements)
+        text += (&element == &elements.front() ? " " : ", ") + element;
+    return text + " }";
+}
+
+bool VerilogScope::Vector::contains(int index) const
+{
+    return std::min(bus.first, bus.last) <= index && index <= std::max(bus.first, bus.last);
+}
+
+std::string VerilogScope::Vector::range() const
+{
+    return cppFormat("[%d:%d]", bus.first, bus.last);
+}
+
+// Ports choose their names first, because those are seen from outside.
+VerilogScope::VerilogScope(const cdb::cellView& view)
+{
+    for (const cdb::pin* pin : view.pins())
+        coverBus(pin->name());
+    for (const cdb::net* net : view.nets())
+        coverBus(net->name());
+
+    m_ports.reserve(view.getNumPins());
+    for (const cdb::pin* pin : view.pins()) {
+        if (!isSupplyPin(*pin))
+            addPort(*pin);
+    }
+    for (Vector& vector : m_vectors) {
+        if (!vector.isPort)
+            vector.name = claim(vector.name);
+    }
+    for (const cdb::net* net : view.nets()) {
+        if (!m_netTexts.contains(net))
+            m_netTexts[net] = spellNet(*net);
+    }
+}
+
+void VerilogScope::coverBus(std::string_view name)
+{
+    const cdb::BusBits bits = busOf(name);
+    if (!bits.isRange)
+        return;
+    const auto [entry, isNew] = m_vectorsByBase.try_emplace(bits.base, m_vectors.size());
+    if (isNew) {
+        const businfo bus{QString::fromUtf8(bits.base), bits.first, bits.last};
+        m_vectors.push_back({bus, withSquareBrackets(bits.base), false, {}});
+    }
+    businfo& bus = m_vectors[entry->second].bus;
+    const auto [low, high] = std::minmax({bus.first, bus.last, bits.first, bits.last});
+    std::tie(bus.first, bus.last) = bus.first < bus.last ? std::pair(low, high) : std::pair(high, low);
+}
+
+void VerilogScope::addPort(const cdb::pin& pin)
+{
+    const cdb::BusBits bits = busOf(pin.name());
+    Vector* vector = bits.isRange ? findVector(bits.base) : nullptr;
+    // A port cannot be a part of a vector. It gets a name of its own, and is assigned to that part.
+    const bool isSlice = vector && !isWhole(bits, vector->bus);
+    const std::string suffix = isSlice ? cppFormat("_%d_%d_", bits.first, bits.last) : "";
+    const bool isItsNet = !isSlice && cppIsEqual(pin.name(), pin.getNetName());
+    const Port& port = m_ports.emplace_back(
+        Port{&pin, claim(portNameOf(pin.name()) + suffix), rangeText(bits), size_t(bits.numBits()), isItsNet});
+
+    m_portsByPin[&pin] = &port;
+    indexPortBits(port);
+    if (isItsNet)
+        m_netTexts[pin.getNet()] = port.name;
+    if (vector && !isSlice) {
+        vector->name = port.name;
+        vector->isPort = true;
+    }
+    const std::optional<NamedBit> bit = asBit(pin.name());
+    if (Vector* whole = bit && isItsNet ? findVector(bit->base) : nullptr; whole && whole->contains(bit->index))
+        whole->bitPorts[bit->index] = &port;
+}
+
+void VerilogScope::indexPortBits(const Port& port)
+{
+    if (const std::optional<NamedBit> bit = asBit(port.pin->name()))
+        m_portBits[bitKey(bit->base, bit->index)] = {&port, 0};
+    const cdb::BusBits bits = busOf(port.pin->name());
+    for (int position = 0; bits.isRange && position < bits.numBits(); ++position)
+        m_portBits[bits.bitName(position)] = {&port, size_t(position)};
+}
+
+std::string VerilogScope::spellNet(const cdb::net& net)
+{
+    if (net.isSupply())
+        return net.use() == cdb::SignalUse::Power ? "1'b1" : "1'b0";
+    if (const cdb::BusBits slice = busOf(net.name()); slice.isRange)
+        return spellSlice(slice);
+    const std::optional<NamedBit> bit = asBit(net.name());
+    if (const Vector* vector = bit ? findVector(bit->base) : nullptr; vector && vector->contains(bit->index))
+        return vector->bit(bit->index);
+    m_plainWires.insert(&net);
+    return claim(withSquareBrackets(net.name()));
+}
+
+std::string VerilogScope::spellSlice(const cdb::BusBits& slice) const
+{
+    const Vector& vector = m_vectors[m_vectorsByBase.at(slice.base)];
+    if (isWhole(slice, vector.bus))
+        return vector.name;
+    if (slice.step == 1 && (slice.first < slice.last) == (vector.bus.first < vector.bus.last))
+        return vector.name + rangeText(slice);
+    // A part-select can neither skip bits nor run against its vector.
+    std::vector<std::string> bits;
+    for (int position = 0; position < slice.numBits(); ++position)
+        bits.push_back(vector.bit(slice.index(position)));
+    return concatenation(bits);
+}
+
+std::string VerilogScope::netBitText(const cdb::net& net, int position) const
+{
+    const cdb::BusBits bits = busOf(net.name());
+    if (!bits.isRange || net.isSupply())
+        return netText(net);
+    return m_vectors[m_vectorsByBase.at(bits.base)].bit(bits.index(position % bits.numBits()));
+}
+
+VerilogScope::Vector* VerilogScope::findVector(std::string_view base)
+{
+    const auto found = m_vectorsByBase.find(base);
+    return found == m_vectorsByBase.end() ? nullptr : &m_vectors[found->second];
+}
+
+const VerilogScope::Port* VerilogScope::findPort(const cdb::pin* pin) const
+{
+    const auto found = m_portsByPin.find(pin);
+    return found == m_portsByPin.end() ? nullptr : found->second;
+}
+
+const VerilogScope::PortBit* VerilogScope::findPortBit(std::string_view name) const
+{
+    const std::optional<NamedBit> bit = asBit(name);
+    const auto found = bit ? m_portBits.find(bitKey(bit->base, bit->index)) : m_portBits.end();
+    return found == m_portBits.end() ? nullptr : &found->second;
+}
+
+bool VerilogScope::hasPortBits(const cdb::BusBits& bits) const
+{
+    for (int position = 0; position < bits.numBits(); ++position) {
+        if (!findPortBit(bits.bitName(position)))
+            return false;
+    }
+    return true;
+}
+
+std::string VerilogScope::claim(std::string_view name)
+{
+    std::string spelling = verilogName(name);
+    while (!m_taken.insert(spelling).second)
+        spelling = verilogName(std::string(name) + '_' + std::to_string(++m_renamed));
+    return spelling;
+}
+
+} // namespace io
