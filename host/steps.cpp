@@ -14,6 +14,8 @@ StepTable allSteps()
     addEdifSteps(table);
     addDrawingSteps(table);
     addCdlSteps(table);
+    addVerilogSteps(table);
+    addEcoSteps(table);
     return table;
 }
 

@@ -50,5 +50,7 @@ void addLefDefSteps(StepTable& table);
 void addVerifySteps(StepTable& table);
 void addEdifSteps(StepTable& table);
 void addDrawingSteps(StepTable& table);
+void addVerilogSteps(StepTable& table);
+void addEcoSteps(StepTable& table);
 
 } // namespace host

@@ -5,7 +5,8 @@
 namespace host {
 namespace {
 
-/// The layer that `name` gives; without one, that for pins on the first routing layer that runs in `direction`.
+/// The layer that `name` gives; without one, that for pins on the first routing layer that runs in
+/// `direction`.
 int pinLayer(Context& context, const std::optional<std::string>& name, db_RouteDir direction)
 {
     if (name)
@@ -33,17 +34,21 @@ struct ReadVerilog : Step {
 
     void declare(Arguments& arguments) override
     {
-        arguments.required("FILE", file, "the netlist; its cells must have been read before, from LEF or CDL");
+        arguments.required("FILE", file,
+                           "the netlist; its cells must have been read before, from LEF or CDL");
         arguments.option("--power", power, "the power net, for which 1'b1 stands");
         arguments.option("--ground", ground, "the ground net, for which 1'b0 stands");
         arguments.option("--flatten", top, "a module to flatten and give a floor plan");
         arguments.option("--flat-view", flatView, "the view of the flattened module");
-        arguments.option("--left-right-layer", leftRightLayer,
-                         "NAME:PURPOSE for the pins on those edges; by default the first horizontal routing layer");
-        arguments.option("--top-bottom-layer", topBottomLayer,
-                         "NAME:PURPOSE for the pins on those edges; by default the first vertical routing layer");
+        arguments.option(
+            "--left-right-layer", leftRightLayer,
+            "NAME:PURPOSE for the pins on those edges; by default the first horizontal routing layer");
+        arguments.option(
+            "--top-bottom-layer", topBottomLayer,
+            "NAME:PURPOSE for the pins on those edges; by default the first vertical routing layer");
         arguments.option("--aspect", aspect, "the boundary's height over its width");
-        arguments.option("--utilisation", utilisation, "the fraction of the boundary that the instances would fill");
+        arguments.option("--utilisation", utilisation,
+                         "the fraction of the boundary that the instances would fill");
     }
 
     void run(Context& context) override
@@ -69,7 +74,8 @@ struct WriteVerilog : Step {
         arguments.option("--cell", cell, "the top cell; by default the only one");
         arguments.option("--view", view, "its view");
         arguments.flag("--top-only", topOnly, "leave out the modules below the top");
-        arguments.option("--switch-views", switchViews, "the views from which masters are written, the preferred first");
+        arguments.option("--switch-views", switchViews,
+                         "the views from which masters are written, the preferred first");
         arguments.option("--stop-views", stopViews, "those of them that are not written");
     }
 

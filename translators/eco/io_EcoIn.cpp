@@ -214,7 +214,8 @@ void io_EcoIn::ecoDetachPin(const cdb::wlist& arguments)
     if (!net)
         db::errorNoPrompt("Cannot find net %s for ecoDetachPin!\n", netName.c_str());
     else if (findInst(instName, __func__) && !net->dbDeleteInstPin(instName, pinName))
-        db::warnNoPrompt("Pin %s of inst %s is not on net %s\n", pinName.c_str(), instName.c_str(), net->name());
+        db::warnNoPrompt("Pin %s of inst %s is not on net %s\n", pinName.c_str(), instName.c_str(),
+                         net->name());
 }
 
 // - Change Pin INST.PIN from Net OLD to Net NEW
@@ -259,7 +260,8 @@ void io_EcoIn::placeInst(cdb::inst* inst)
         if (net.isSpecial())
             continue;
         if (net.getNumInstPins() < 2)
-            db::warnNoPrompt("Inst %s net %s has %zu pins!\n", inst->name(), net.name(), net.getNumInstPins());
+            db::warnNoPrompt("Inst %s net %s has %zu pins!\n", inst->name(), net.name(),
+                             net.getNumInstPins());
         for (const cdb::instPin* other : net.instPins()) {
             // An instance at the origin has not been placed yet.
             if (other != terminal && other->getInst()->origin() != cdb::Point())

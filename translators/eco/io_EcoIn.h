@@ -11,9 +11,9 @@ class LAYOUTIO_API io_EcoIn {
 public:
     explicit io_EcoIn(const char* fileName);
 
-    /// Carries the statements out one by one; what was done before a failure stays done. An object that cannot be
-    /// found is reported and its statement skipped. An unknown word or a missing argument throws. False when
-    /// the file could not be opened, or not be read to its end. The first argument has no effect.
+    /// Carries the statements out one by one; what was done before a failure stays done. An object that
+    /// cannot be found is reported and its statement skipped. An unknown word or a missing argument throws.
+    /// False when the file could not be opened, or not be read to its end. The first argument has no effect.
     bool runECO(unsigned int, cdb::cellView* cellView);
 
     /// Moves an instance to the centre of the placed instances with which it shares signal nets.

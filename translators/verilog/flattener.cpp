@@ -132,8 +132,8 @@ private:
         }
     }
 
-    /// Ports that an assign has put on one net join their outer nets. As in the assign, the name that stays is
-    /// that of the source, after which the inner net is named.
+    /// Ports that an assign has put on one net join their outer nets. As in the assign, the name that stays
+    /// is that of the source, after which the inner net is named.
     void connectPort(cdb::net*& inner, const cdb::pin& port, cdb::net* outer)
     {
         if (!inner)
@@ -154,7 +154,8 @@ private:
     void copyLeaf(const cdb::inst& leaf)
     {
         const std::string& name = freePathOf(leaf.name(), [&] { return m_flat.dbFindInstByName(m_name); });
-        cdb::inst* copy = m_flat.dbCreateInst({leaf.libName(), leaf.cellName(), leaf.viewName()}, {}, R0, 1.0, name);
+        cdb::inst* copy =
+            m_flat.dbCreateInst({leaf.libName(), leaf.cellName(), leaf.viewName()}, {}, R0, 1.0, name);
         for (const cdb::instPin* terminal : leaf.instPins()) {
             cdb::net* net = m_path.back().nets[terminal->getNet()];
             copy->dbCreateInstPin(net, terminal->name())->setSpecial(terminal->isSpecial());
@@ -205,15 +206,16 @@ cdb::cellView* flattenTopCell(cdb::library& lib, const char* topCell, const char
     if (!canFlatten(*top))
         return nullptr;
     // Opening the module's own view would empty it.
-    cdb::cellView* flat = cppIsEqual(flatView, "verilog") ? nullptr : lib.dbOpenCellView(topCell, flatView, 'w');
+    cdb::cellView* flat =
+        cppIsEqual(flatView, "verilog") ? nullptr : lib.dbOpenCellView(topCell, flatView, 'w');
     if (!flat) {
         db::error("Flattened cell %s view %s could not be opened for write!", topCell, flatView);
         return nullptr;
     }
     flat->getView()->kind = cdb::ViewKind::AutoLayout;
     Flattener(*flat, supplies).flatten(*top);
-    db::info("Cell %s has %zu instances, %zu nets, %zu pins\n", topCell, flat->getNumInsts(), flat->getNumNets(),
-             flat->getNumPins());
+    db::info("Cell %s has %zu instances, %zu nets, %zu pins\n", topCell, flat->getNumInsts(),
+             flat->getNumNets(), flat->getNumPins());
     return flat;
 }
 

@@ -64,10 +64,12 @@ void createPins(cdb::cellView& flat, const FloorPlan& plan)
 
     const auto [left, bottom, right, top] = flat.getBoundary();
     createPinsAlong(flat, pins.first(atBottom), {left, bottom, right, bottom}, plan.topBottomPinLayer);
-    createPinsAlong(flat, pins.subspan(atBottom, atRight), {right, bottom, right, top}, plan.leftRightPinLayer);
+    createPinsAlong(flat, pins.subspan(atBottom, atRight), {right, bottom, right, top},
+                    plan.leftRightPinLayer);
     createPinsAlong(flat, pins.subspan(atBottom + atRight, horizontal - atBottom), {left, top, right, top},
                     plan.topBottomPinLayer);
-    createPinsAlong(flat, pins.subspan(horizontal + atRight), {left, bottom, left, top}, plan.leftRightPinLayer);
+    createPinsAlong(flat, pins.subspan(horizontal + atRight), {left, bottom, left, top},
+                    plan.leftRightPinLayer);
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "libcpp/cpp_exception.h"
 #include "libcpp/cpp_streamreader.h"
-#include "translators/verilog/floorPlan.h"
 #include "translators/verilog/flattener.h"
+#include "translators/verilog/floorPlan.h"
 #include "translators/verilog/verilogParser.h"
 
 namespace {
@@ -36,8 +36,8 @@ bool readModules(const char* fileName, cdb::library& lib, const io::Supplies& su
     return text && io::VerilogParser(*text, lib, supplies).read();
 }
 
-void flattenAndPlan(cdb::library& lib, const char* topCell, const char* flatView, const io::Supplies& supplies,
-                    const io::FloorPlan& plan)
+void flattenAndPlan(cdb::library& lib, const char* topCell, const char* flatView,
+                    const io::Supplies& supplies, const io::FloorPlan& plan)
 {
     if (!plan.check())
         return;
@@ -73,10 +73,12 @@ void io_VerilogIn::read(const char* fileName, cdb::library* lib, const char* pow
     if (flatten && !isComplete)
         db::error("Errors found during import, flattening will not be performed.\n");
     else if (flatten)
-        flattenAndPlan(*lib, topCell, flatView, supplies, {leftRightPinLayer, topBottomPinLayer, aspect, utilisation});
+        flattenAndPlan(*lib, topCell, flatView, supplies,
+                       {leftRightPinLayer, topBottomPinLayer, aspect, utilisation});
 }
 
-void io_VerilogIn::createRows(cdb::cellView* cellView, const cdb::cellView* siteCellView, const cdb::Rect& area)
+void io_VerilogIn::createRows(cdb::cellView* cellView, const cdb::cellView* siteCellView,
+                              const cdb::Rect& area)
 {
     cppCheckPointer(cellView, "cellView");
     cppCheckPointer(siteCellView, "siteCellView");
@@ -88,7 +90,8 @@ void io_VerilogIn::createRows(cdb::cellView* cellView, const cdb::cellView* site
     }
     const int64_t sites = area.width() / width;
     for (int64_t index = 0; index < area.height() / height; ++index) {
-        const cdb::Rect box(0, dbClamp(index * height), dbClamp(sites * width), dbClamp((index + 1) * height));
+        const cdb::Rect box(0, dbClamp(index * height), dbClamp(sites * width),
+                            dbClamp((index + 1) * height));
         cdb::rectangle* row = cellView->dbCreateRect(box, cdb::Layer::Rows);
         row->dbAddProp("orientation", int(index % 2 == 0 ? R0 : MX));
         row->dbAddProp("rowname", "ROW_" + std::to_string(index));

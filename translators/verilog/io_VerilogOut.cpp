@@ -32,7 +32,8 @@ std::shared_ptr<cppStreamWriter> createFile(const char* fileName)
 
 } // namespace
 
-io_VerilogOut::io_VerilogOut(const char* fileName, bool topOnly, const char* switchViews, const char* stopViews)
+io_VerilogOut::io_VerilogOut(const char* fileName, bool topOnly, const char* switchViews,
+                             const char* stopViews)
     : m_out(createFile(fileName)), m_fileName(fileName), m_topOnly(topOnly)
 {
     if (switchViews)
@@ -58,10 +59,12 @@ std::vector<cdb::cellView*> io_VerilogOut::buildModuleList(cdb::cellView& top) c
     io::CellsBelow cells = io::cellsBelow(top, [&](cdb::inst& instance, cdb::cellView& master) {
         if (!m_views.switchViews.contains(master.viewName()))
             return io::ViewChoice();
-        return io::ViewChoice{m_views.switchView(instance, [&](auto& view) { return !m_views.isStop(view); })};
+        return io::ViewChoice{
+            m_views.switchView(instance, [&](auto& view) { return !m_views.isStop(view); })};
     });
     if (cells.cycle)
-        db::error("Module %s contains itself, through inst %s!\n", cells.cycle->cellName(), cells.cycle->name());
+        db::error("Module %s contains itself, through inst %s!\n", cells.cycle->cellName(),
+                  cells.cycle->name());
 
     std::vector<cdb::cellView*> modules;
     std::unordered_set<std::string_view> names{top.cellName()};
@@ -69,7 +72,8 @@ std::vector<cdb::cellView*> io_VerilogOut::buildModuleList(cdb::cellView& top) c
         if (names.insert(view->cellName()).second)
             modules.push_back(view);
         else
-            db::error("Cell %s of library %s has the name of another module!\n", view->cellName(), view->libName());
+            db::error("Cell %s of library %s has the name of another module!\n", view->cellName(),
+                      view->libName());
     }
     return modules;
 }

@@ -12,9 +12,9 @@ class LAYOUTIO_API io_VerilogOut {
 public:
     /// Creates the file, or throws. Copies of the writer share it, and the last one closes it.
     ///
-    /// A master whose view is one of `switchViews` is written as a module too, from the first of these views that
-    /// its cell has and that is not one of `stopViews`. The names are separated by white space; null stands for
-    /// "schematic symbol" and for "symbol". With `topOnly`, no master is written.
+    /// A master whose view is one of `switchViews` is written as a module too, from the first of these views
+    /// that its cell has and that is not one of `stopViews`. The names are separated by white space; null
+    /// stands for "schematic symbol" and for "symbol". With `topOnly`, no master is written.
     io_VerilogOut(const char* fileName, bool topOnly, const char* switchViews, const char* stopViews);
 
     /// Appends a header and the modules, parents before their children but `cv` last. A failed write throws.

@@ -86,9 +86,8 @@ void ModuleWriter::writeIOs(const cdb::cellView& view)
     }
     for (const VerilogScope::Vector& vector : m_scope->vectors())
         writeVector(vector);
-    // A connection declares its net by itself, but that comes too late for an assign.
     for (const cdb::net* net : view.nets()) {
-        if (m_scope->isPlainWire(*net) && (!net->pins().empty() || net->getNumInstPins() == 0))
+        if (m_scope->isPlainWire(*net))
             m_out << "wire " << m_scope->netText(*net) << ";\n";
     }
     writePortAssigns();

@@ -24,7 +24,8 @@ struct VerilogToken {
     std::string_view text;
 };
 
-/// Cuts a netlist into statements and those into tokens. Comments, attributes and directive lines are skipped.
+/// Cuts a netlist into statements and those into tokens. Comments, attributes and directive lines are
+/// skipped.
 class VerilogLexer {
 public:
     struct Position {

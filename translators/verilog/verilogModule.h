@@ -19,7 +19,10 @@ struct VerilogRange {
     int64_t width() const { return std::abs(int64_t(last) - first) + 1; }
     /// The index at `position`, which counts from 0 at `first`.
     int at(int64_t position) const { return int(first <= last ? first + position : first - position); }
-    bool contains(int index) const { return std::min(first, last) <= index && index <= std::max(first, last); }
+    bool contains(int index) const
+    {
+        return std::min(first, last) <= index && index <= std::max(first, last);
+    }
 
     friend bool operator==(const VerilogRange&, const VerilogRange&) = default;
 
@@ -30,8 +33,8 @@ struct VerilogRange {
 /// The pins behind each name that an instance can connect, the most significant first.
 using VerilogPorts = cppStringMap<std::vector<const cdb::pin*>>;
 
-/// The ports of a master that was not declared in the file: its pins, and a vector `D` for pins that are named
-/// like `D[3]` or `D<3>`.
+/// The ports of a master that was not declared in the file: its pins, and a vector `D` for pins that are
+/// named like `D[3]` or `D<3>`.
 VerilogPorts portsOf(const cdb::cellView& master);
 
 /// What a module declares, and the nets and pins that its names stand for. The database has no vectors: bit 3

@@ -86,7 +86,8 @@ void VerilogParser::processModuleHeader()
         throw VerilogFault("Parameters are not supported");
     if (m_lexer.accept("(") && !m_lexer.accept(")")) {
         do {
-            if (const VerilogToken port = m_lexer.peek(); port.is("input") || port.is("output") || port.is("inout"))
+            if (const VerilogToken port = m_lexer.peek();
+                port.is("input") || port.is("output") || port.is("inout"))
                 throw VerilogFault("Declarations in a port list are not supported");
             m_current->module.addPort(m_lexer.getName());
         } while (m_lexer.accept(","));

@@ -10,8 +10,8 @@
 
 namespace io {
 
-/// Makes a "verilog" cell view of each module in a netlist. The first pass reads the declarations, so that the
-/// second, which reads the instances and assigns, knows every port and vector wherever it stands.
+/// Makes a "verilog" cell view of each module in a netlist. The first pass reads the declarations, so that
+/// the second, which reads the instances and assigns, knows every port and vector wherever it stands.
 class VerilogParser {
 public:
     VerilogParser(std::string_view text, cdb::library& lib, const Supplies& supplies);

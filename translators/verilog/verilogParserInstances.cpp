@@ -108,8 +108,9 @@ bool VerilogParser::processConnection(cdb::inst& instance, const VerilogPorts& p
 
     const std::vector<const cdb::pin*>& pins = port->second;
     if (pins.size() != m_connected.size()) {
-        db::warnNoPrompt("Width mismatch at line %u: pin %s of inst %s has %zu bits and is connected to %zu\n",
-                         m_lexer.line(), portName.c_str(), instance.name(), pins.size(), m_connected.size());
+        db::warnNoPrompt(
+            "Width mismatch at line %u: pin %s of inst %s has %zu bits and is connected to %zu\n",
+            m_lexer.line(), portName.c_str(), instance.name(), pins.size(), m_connected.size());
     }
     // Verilog lines the least significant bits up.
     for (size_t fromEnd = std::min(pins.size(), m_connected.size()); fromEnd > 0; --fromEnd) {

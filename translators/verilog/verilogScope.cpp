@@ -40,7 +40,8 @@ std::string verilogName(std::string_view name)
 {
     std::string text(name.empty() ? "_" : name);
     // Not even an escaped name can hold white space.
-    std::ranges::replace_if(text, [](unsigned char c) { return c <= ' '; }, '_');
+    std::ranges::replace_if(
+        text, [](unsigned char c) { return c <= ' '; }, '_');
     return needsEscaping(text) ? '\\' + text + ' ' : text;
 }
 
@@ -63,7 +64,8 @@ std::string rangeText(const cdb::BusBits& bits)
 {
     if (!bits.isRange)
         return {};
-    return bits.step == 1 ? cppFormat("[%d:%d]", bits.first, bits.last) : cppFormat("[%d:0]", bits.numBits() - 1);
+    return bits.step == 1 ? cppFormat("[%d:%d]", bits.first, bits.last)
+                          : cppFormat("[%d:0]", bits.numBits() - 1);
 }
 
 std::string concatenation(const std::vector<std::string>& elements)
@@ -130,8 +132,8 @@ void VerilogScope::addPort(const cdb::pin& pin)
     const bool isSlice = vector && !isWhole(bits, vector->bus);
     const std::string suffix = isSlice ? cppFormat("_%d_%d_", bits.first, bits.last) : "";
     const bool isItsNet = !isSlice && cppIsEqual(pin.name(), pin.getNetName());
-    const Port& port = m_ports.emplace_back(
-        Port{&pin, claim(portNameOf(pin.name()) + suffix), rangeText(bits), size_t(bits.numBits()), isItsNet});
+    const Port& port = m_ports.emplace_back(Port{&pin, claim(portNameOf(pin.name()) + suffix),
+                                                 rangeText(bits), size_t(bits.numBits()), isItsNet});
 
     m_portsByPin[&pin] = &port;
     indexPortBits(port);
@@ -142,7 +144,8 @@ void VerilogScope::addPort(const cdb::pin& pin)
         vector->isPort = true;
     }
     const std::optional<NamedBit> bit = asBit(pin.name());
-    if (Vector* whole = bit && isItsNet ? findVector(bit->base) : nullptr; whole && whole->contains(bit->index))
+    if (Vector* whole = bit && isItsNet ? findVector(bit->base) : nullptr;
+        whole && whole->contains(bit->index))
         whole->bitPorts[bit->index] = &port;
 }
 

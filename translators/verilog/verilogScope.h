@@ -11,8 +11,8 @@ namespace io {
 /// `name` as Verilog spells it: escaped if need be, and then with the blank that ends it.
 std::string verilogName(std::string_view name);
 
-/// How the pins, nets and instances of a cell view are spelt in its module. Verilog has one name space for all
-/// three, so a name that is taken gets a number.
+/// How the pins, nets and instances of a cell view are spelt in its module. Verilog has one name space for
+/// all three, so a name that is taken gets a number.
 class VerilogScope {
 public:
     struct Port {

@@ -1,0 +1,96 @@
+"""Prints "same" when two netlists have the same cells and the same signal connections, ports bit by bit.
+
+    same_netlist.py TOP FIRST SECOND LEF...
+
+A netlist is Verilog or DEF. Verilog is elaborated by yosys on empty modules that are made from the LEF files,
+and SECOND must also be accepted by iverilog.
+"""
+
+import json
+import re
+import subprocess
+import sys
+import tempfile
+from collections import defaultdict
+from pathlib import Path
+
+
+def read_macros(lefs):
+    """Returns {macro: {pin: whether it is a supply}}."""
+    text = "\n".join(Path(lef).read_text() for lef in lefs)
+    macros = {}
+    for macro in re.split(r"^\s*MACRO\s+", text, flags=re.M)[1:]:
+        name, *pins = re.split(r"^\s*PIN\s+", macro, flags=re.M)
+        macros[name.split()[0]] = {pin.split()[0]: bool(re.search(r"USE\s+(POWER|GROUND)", pin)) for pin in pins}
+    return macros
+
+
+def empty_modules(macros):
+    def ports(pins):
+        return ", ".join(f"input \\{pin} " for pin in pins)
+    return "".join(f"module \\{name} ({ports(pins)});\nendmodule\n" for name, pins in macros.items())
+
+
+def read_verilog(file, top, stubs, strict):
+    """Returns {instance: macro}, and {net: its ends}, where an end is (instance, pin) or ("PIN", port)."""
+    if strict:
+        subprocess.run(["iverilog", "-t", "null", "-s", top, stubs, file], check=True)
+    script = f"read_verilog -lib {stubs}; read_verilog {file}; hierarchy {'-check' * strict} -top {top}; flatten"
+    elaborated = subprocess.run(["yosys", "-q", "-p", script + "; write_json"], check=True, stdout=subprocess.PIPE)
+    module = json.loads(elaborated.stdout)["modules"][top]
+
+    nets = defaultdict(set, {"0": {("constant", "0")}, "1": {("constant", "1")}})
+    for name, port in module["ports"].items():
+        bits = port["bits"][::-1] if port.get("upto") else port["bits"]
+        for index, bit in enumerate(bits, port.get("offset", 0)):
+            nets[bit].add(("PIN", f"{name}[{index}]" if len(bits) > 1 else name))
+    for name, cell in module["cells"].items():
+        for pin, bits in cell["connections"].items():
+            for bit in bits:
+                nets[bit].add((name, pin))
+    for unknown in "xz":
+        nets.pop(unknown, None)
+    return {name: cell["type"] for name, cell in module["cells"].items()}, nets
+
+
+def read_def(file):
+    def records(section):
+        return re.search(rf"^{section} \d+ ;(.*?)^END {section}", text, re.M | re.S)[1].split(";")[:-1]
+
+    text = Path(file).read_text()
+    cells = dict(record.split()[1:3] for record in records("COMPONENTS"))
+    return cells, {record.split()[1]: set(re.findall(r"\(\s+(\S+)\s+(\S+)\s+\)", record.split("+")[0]))
+                   for record in records("NETS")}
+
+
+def comparable(cells, nets, macros):
+    # A library may leave the USE out in some of its macros.
+    supplies = {pin for pins in macros.values() for pin, is_supply in pins.items() if is_supply}
+
+    def plain(name):
+        return name.replace("\\", "").replace("/", ".")
+
+    def is_signal(instance, pin):
+        return instance not in cells or pin not in supplies
+
+    joined = (frozenset((plain(instance), plain(pin)) for instance, pin in ends if is_signal(instance, pin))
+              for ends in nets.values())
+    return {(plain(name), macro) for name, macro in cells.items()} | {ends for ends in joined if len(ends) > 1}
+
+
+def main(top, first, second, *lefs):
+    macros = read_macros(lefs)
+    with tempfile.NamedTemporaryFile("w", suffix=".v") as stubs:
+        stubs.write(empty_modules(macros))
+        stubs.flush()
+        one, other = (comparable(*(read_def(file) if file.endswith(".def") else
+                                   read_verilog(file, top, stubs.name, strict)), macros)
+                      for file, strict in ((first, False), (second, True)))
+    for file, extra in ((first, one - other), (second, other - one)):
+        for item in list(extra)[:10]:
+            print(f"only in {file}: {sorted(item)}")
+    print("same" if one == other and one else "different")
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])

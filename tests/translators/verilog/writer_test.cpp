@@ -1,0 +1,197 @@
+#include "tests/translators/verilog/verilogTest.h"
+#include "translators/verilog/io_VerilogOut.h"
+
+namespace {
+
+using namespace cdb;
+using namespace test;
+using enum db_PinDirection;
+using testing::HasSubstr;
+
+struct VerilogOut : VerilogTest {
+    static void addPin(cellView& view, const char* name, db_PinDirection direction, const char* net = nullptr)
+    {
+        view.dbCreatePin(name, view.dbCreateNet(net ? net : name), direction);
+    }
+
+    static inst& addInst(cellView& view, const char* name, cellView& master,
+                         const std::vector<std::pair<const char*, const char*>>& connections = {})
+    {
+        inst& instance = *view.dbCreateInst(master.masterName(), {}, R0, 1, name);
+        for (const auto& [terminal, net] : connections)
+            instance.dbCreateInstPin(view.dbCreateNet(net), terminal);
+        return instance;
+    }
+
+    /// What is written after the three lines of the header.
+    std::string written(cellView& top, bool topOnly = false, const char* switchViews = nullptr)
+    {
+        io_VerilogOut(out.c_str(), topOnly, switchViews, nullptr).writeVerilog(&top);
+        const std::string text = readFile(out);
+        return text.substr(text.find("\nmodule") + 1);
+    }
+
+    const std::string out = tempPath("out.v");
+    cellView& inverter = view("INV", "abstract");
+};
+
+TEST_F(VerilogOut, FormatOfAModule)
+{
+    cellView& top = view("top", "schematic");
+    addPin(top, "A<7:0>", Input);
+    addPin(top, "B<0>", Input);
+    addPin(top, "B<1>", Input);
+    addPin(top, "a/b", Output);
+    addPin(top, "vdd!", Inout);
+    top.dbFindNetByName("vdd!")->setUse(SignalUse::Power);
+    top.dbCreateNet("B<1:0>");
+    addInst(top, "u<0:3>", inverter, {{"VDD", "vdd!"}, {"A", "A<5:2>"}, {"Y", "a/b"}});
+    addInst(top, "1st", inverter, {{"A", "B<1>"}, {"Y", "A<3>"}});
+    addInst(top, "filler", inverter).setPlacementSource(PlacementSource::Dist);
+    view("ipin", "symbol").dbAddProp("type", "pin");
+    addInst(top, "drawnPin", view("ipin", "symbol"));
+    EXPECT_EQ(written(top),
+              "module top ( A, B_0_, B_1_, \\a/b  );\n\n"
+              "input [7:0] A;\ninput B_0_;\ninput B_1_;\noutput \\a/b ;\nassign \\vdd! =1'b1 ;\n"
+              "wire [1:0] B;\nassign B={ B_1_, B_0_ } ;\n\n"
+              "INV u [0:3]\n(\n  .VDD( 1'b1 ),\n  .A( A[5:2] ),\n  .Y( \\a/b )\n);\n"
+              "INV \\1st \n(\n  .A( B_1_ ),\n  .Y( A[3] )\n);\n"
+              "endmodule\n\n");
+}
+
+TEST_F(VerilogOut, BusesOfASchematicKeepEveryBitInPlace)
+{
+    cellView& sub = view("sub", "schematic");
+    addPin(sub, "D<0:1>", Input);
+    addPin(sub, "Q<1>", Output);
+    addPin(sub, "Q<0>", Output);
+    addInst(sub, "D", inverter, {{"A", "D<0>"}, {"Y", "Q<0>"}});
+    addInst(sub, "wire", inverter, {{"A", "D<1>"}, {"Y", "Q<1>"}});
+
+    cellView& top = view("top", "schematic");
+    addPin(top, "N<1:0>", Input);
+    addPin(top, "M<1>", Output);
+    addPin(top, "p", Input, "q");
+    addPin(top, "q", Output, "N<4>");
+    addInst(top, "s", view("sub", "symbol"), {{"D<0:1>", "N<0:1>"}, {"Q<1:0>", "N<4:2:2>"}});
+    addInst(top, "t", view("sub", "symbol"), {{"D<1>", "q"}, {"Q<1:0>", "M<1:0>"}});
+    written(top);
+
+    const std::string expected = writeFile("expected.v", R"(
+        module top(input [1:0] N_1_0_, output M_1_, input p, output q);
+          INV \s.D_1 (.A(N_1_0_[0])), \s.wire (.A(N_1_0_[1]), .Y(q)), \t.D_1 (), \t.wire (.A(p), .Y(M_1_));
+        endmodule)");
+    EXPECT_TRUE(sameNetlist("top", expected, out, {cells})) << readFile(out);
+}
+
+TEST_F(VerilogOut, EachCellBelowTheTopIsOneModuleParentsFirst)
+{
+    cellView& top = view("top", "schematic");
+    addInst(view("mid", "schematic"), "l", view("low", "schematic"));
+    view("mid", "verilog");
+    view("ignored", "schematic").dbAddProp("nlAction", "ignore");
+    for (cellView* master :
+         {&view("mid", "symbol"), &view("mid", "verilog"), &view("ignored", "schematic"), &inverter})
+        addInst(top, "", *master);
+    const auto modulesIn = [](const std::string& text) {
+        std::string names;
+        for (const std::string_view line : cppSplit(text, "\n"))
+            names += line.starts_with("module") ? line.substr(6, 4) : "";
+        return names;
+    };
+    EXPECT_EQ(modulesIn(written(top, false, " symbol schematic verilog")), " mid low top");
+    EXPECT_EQ(modulesIn(written(top, true)), " top");
+    EXPECT_THAT(errors, testing::IsEmpty());
+
+    addInst(view("low", "schematic"), "again", top);
+    top.dbCreateInst({"work", "lost", "symbol"}, {}, R0, 1, "u");
+    EXPECT_EQ(modulesIn(written(top)), " mid low top");
+    EXPECT_THAT(errors,
+                testing::ElementsAre("Inst master unbound for inst u!\n", HasSubstr("contains itself"),
+                                     "Instance u (master lost) is unbound!\n"));
+}
+
+TEST_F(VerilogOut, AFailedWriteIsAnError)
+{
+    ASSERT_THAT(read("module top; endmodule"), Succeeds());
+    EXPECT_THAT(runSteps({"write-verilog", "/dev/full"}), ExitsWith(1));
+    EXPECT_THAT(runSteps({"write-verilog", tempPath("no/out.v")}).err,
+                HasSubstr("NULL Pointer: Verilog out file"));
+}
+
+TEST_F(VerilogOut, WhatYosysWritesSurvivesWithAndWithoutFlattening)
+{
+    const std::string source = writeFile("source.v", R"(
+        module INV(input A, output Y); endmodule
+        module pair #(parameter N = 1) (input signed [N-1:0] \input , output [0:N] y, output \y[0] , output one);
+          genvar i;
+          for (i = 0; i < N; i = i + 1) begin : g INV u(.A(\input [i]), .Y(y[i])); end
+          INV \logic (.A(1'b0), .Y(\y[0] ));
+          assign y[N] = \input [0], one = 1;
+        endmodule
+        module top(input [7:4] a, output [5:0] y, output [3:0] k, output copy);
+          wire other;
+          pair #(2) p(a[7:6], y[2:0], other, k[3]), q({other, a[4]}, y[5:3], , );
+          assign k[2:0] = 3'd5, copy = y[1];
+        endmodule)");
+    const std::string netlist = tempPath("netlist.v");
+    ASSERT_THAT(runProgram({"yosys", "-q", "-p",
+                            "read_verilog " + source + "; hierarchy -top top; write_verilog " + netlist}),
+                Succeeds());
+
+    const std::string flat = tempPath("flat.v");
+    const std::string again = tempPath("again.v");
+    const Outcome outcome = runSteps({"--quiet", "read-verilog", netlist, "--flatten", "top", "write-verilog",
+                                      out, "write-verilog", flat, "--view", "autoLayout", "library", "second",
+                                      "read-verilog", out, "write-verilog", again});
+    ASSERT_THAT(outcome, Succeeds());
+    EXPECT_EQ(outcome.err, "");
+    for (const std::string& file : {out, flat, again})
+        EXPECT_TRUE(sameNetlist("top", netlist, file, {cells})) << readFile(file);
+}
+
+struct Sample {
+    const char* file;
+    const char* top;
+    Strings lefs;
+    const char* power;
+    const char* ground;
+};
+
+void PrintTo(const Sample& netlist, std::ostream* out)
+{
+    *out << netlist.file;
+}
+
+struct VerilogSample : VerilogTest, testing::WithParamInterface<Sample> {};
+
+TEST_P(VerilogSample, IsWrittenBackAsTheSameCircuit)
+{
+    REQUIRE_SAMPLES();
+    const Sample& netlist = GetParam();
+    const std::string original = sample(std::string("verilog/") + netlist.file);
+    Strings lefs;
+    Strings steps;
+    for (const std::string& lef : netlist.lefs)
+        steps.insert(steps.end(), {"read-lef", lefs.emplace_back(sample("lefdef/" + lef))});
+    steps.insert(steps.end(), {"read-verilog", original, "--power", netlist.power, "--ground", netlist.ground,
+                               "--flatten", netlist.top, "write-verilog", tempPath("out.v"), "--cell",
+                               netlist.top, "write-verilog", tempPath("flat.v"), "--view", "autoLayout"});
+    ASSERT_THAT(runLayoutio(steps), Succeeds());
+    EXPECT_TRUE(sameNetlist(netlist.top, original, tempPath("out.v"), lefs));
+    EXPECT_TRUE(sameNetlist(netlist.top, original, tempPath("flat.v"), lefs));
+}
+
+const Strings sky130{"sky130_fd_sc_hd.tlef", "sky130_fd_sc_hd_merged.lef"};
+
+INSTANTIATE_TEST_SUITE_P(
+    , VerilogSample,
+    testing::Values(Sample{"scanchain.v", "scanchain", sky130, "vccd1", "vssd1"},
+                    Sample{"scanchain.nl.v", "scanchain", sky130, "VPWR", "VGND"},
+                    Sample{"scan_controller.v", "scan_controller", sky130, "VDD", "VSS"},
+                    Sample{"spare_logic_block.v", "spare_logic_block", sky130, "vccd", "vssd"},
+                    Sample{"gcd_sky130hd.v", "gcd", sky130, "VPWR", "VGND"},
+                    Sample{"gcd_ihp.v", "gcd", {"sg13g2_tech.lef", "sg13g2_stdcell.lef"}, "VDD", "VSS"},
+                    Sample{"multiplyadd.v", "multiplyadd", {"gscl45nm.lef"}, "vdd", "gnd"}));
+
+} // namespace
