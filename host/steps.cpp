@@ -16,6 +16,7 @@ StepTable allSteps()
     addCdlSteps(table);
     addVerilogSteps(table);
     addEcoSteps(table);
+    addDspfSteps(table);
     return table;
 }
 

@@ -52,5 +52,6 @@ void addEdifSteps(StepTable& table);
 void addDrawingSteps(StepTable& table);
 void addVerilogSteps(StepTable& table);
 void addEcoSteps(StepTable& table);
+void addDspfSteps(StepTable& table);
 
 } // namespace host

@@ -263,6 +263,7 @@ void cellView::clear()
     m_nets = {};
     m_pins = {};
     m_namedInsts = {};
+    m_parasitics.reset();
     m_retired = {};
     m_instsNamed = m_nextInstNumber = 0;
     m_arena = {};

@@ -117,8 +117,14 @@ public:
     pin* dbFindPinByName(std::string_view name) const { return m_pins.find(name); }
     /// Makes `port`, unless it is null, a port of the pin and a shape of the pin's net.
     void dbCreatePort(pin* owner, shape* port);
-    /// Moves the pins, terminals and shapes of `from` to `into`, and deletes `from`.
+    /// Moves the pins, terminals, shapes and sub-nets of `from` to `into`, and deletes `from`.
     void mergeNets(net* into, net* from);
+
+    /// Stores a copy of a parasitic element, and attaches it to its two sub-nets, which are this view's.
+    capacitor* dbCreateCapacitor(const capacitor& element);
+    resistor* dbCreateResistor(const resistor& element);
+    /// Null until a net has had a sub-net or a capacitance.
+    const parasitics* getParasitics() const { return m_parasitics.get(); }
 
     /// Deletes a shape, an instance with its terminals, a pin (its ports stay as shapes), or a net with its
     /// pins and terminals (its shapes stay, on no net).
@@ -167,6 +173,7 @@ public:
 private:
     friend class inst;
     friend class library;
+    friend class net;
     cellView(cell& owner, view& kind);
 
     /// A new object in the arena, with `points` behind it, that is not on a layer yet.
@@ -192,6 +199,7 @@ private:
     void deletePin(pin& terminal);
     void deleteNet(net& signal);
     void destroyObjects();
+    parasitics& editParasitics();
 
     cell* m_cell;
     view* m_view;
@@ -208,6 +216,7 @@ private:
     nameTable<net> m_nets;
     nameTable<pin> m_pins;
     nameTable<inst> m_namedInsts;
+    std::unique_ptr<parasitics> m_parasitics;
     /// Deleted nets and pins, which still have to be destroyed.
     std::vector<signal*> m_retired;
     /// How many objects of the instance layer are known to have names, and the next number to try for one.

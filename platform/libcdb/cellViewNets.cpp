@@ -89,6 +89,8 @@ void cellView::mergeNets(net* into, net* from)
         wire->m_net = into;
         into->m_shapes.push_back(wire);
     }
+    for (subnet* node : from->subNets())
+        into->adoptSubNet(*node);
     from->m_pins.clear();
     from->m_shapes.clear();
     dbDeleteObj(from);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "libcdb/liveRange.h"
+#include "libcdb/parasitics.h"
 #include "libcdb/shapes.h"
 
 enum class db_PinDirection : uint8_t { Input = 0, Output = 1, Inout = 2, Feedthru = 3, OutputTristate = 4 };
@@ -128,6 +129,18 @@ public:
     /// Disconnects that terminal; false when it is not on this net.
     bool dbDeleteInstPin(std::string_view instName, std::string_view pinName);
 
+    /// The nodes of the net's parasitic network. Creating one that exists returns it unchanged.
+    subnet* createSubNet(std::string_view name, Point position);
+    subnet* getSubNet(std::string_view name) const;
+    liveRange<subnet> subNets() const;
+    size_t getNumSubNets() const;
+    /// Takes `node` over from another net of the cell view, with all that ends at it.
+    void adoptSubNet(subnet& node);
+
+    /// In farads, as an extractor gave it; 0 when none has.
+    float totalCapacitance() const;
+    void setTotalCapacitance(float farads);
+
 private:
     friend class cellView;
     friend class inst;
@@ -137,6 +150,8 @@ private:
     /// Takes `terminal` over from the net that it is on.
     void connect(instPin& terminal);
     static void disconnect(instPin& terminal);
+    const parasitics::OfNet* findParasitics() const;
+    parasitics::OfNet& editParasitics();
 
     cellView* m_owner;
     const nonDefRule* m_rule = nullptr;
@@ -144,6 +159,8 @@ private:
     std::vector<instPin*> m_instPins;
     std::vector<shape*> m_shapes;
     uint32_t m_numInstPins = 0;
+    /// Its place in the cell view's parasitics, from 1. Unlike a pointer, this fits what would be padding.
+    uint32_t m_parasiticsNumber = 0;
 };
 
 } // namespace cdb

@@ -182,6 +182,17 @@ TEST_P(VerilogSample, IsWrittenBackAsTheSameCircuit)
     EXPECT_TRUE(sameNetlist(netlist.top, original, tempPath("flat.v"), lefs));
 }
 
+TEST_F(VerilogOut, AFlattenedNetlistHasTheConnectionsOfItsRoutedLayout)
+{
+    REQUIRE_SAMPLES();
+    const Strings lefs{sample("lefdef/sky130_fd_sc_hd.tlef"), sample("lefdef/sky130_fd_sc_hd_merged.lef")};
+    ASSERT_THAT(runLayoutio({"read-lef", lefs[0], "read-lef", lefs[1], "read-verilog",
+                             sample("verilog/scanchain.v"), "--power", "vccd1", "--ground", "vssd1",
+                             "--flatten", "scanchain", "write-def", tempPath("out.def")}),
+                Succeeds());
+    EXPECT_TRUE(sameNetlist("scanchain", sample("lefdef/scanchain.def"), tempPath("out.def"), lefs));
+}
+
 const Strings sky130{"sky130_fd_sc_hd.tlef", "sky130_fd_sc_hd_merged.lef"};
 
 INSTANTIATE_TEST_SUITE_P(
