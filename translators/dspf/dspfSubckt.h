@@ -35,7 +35,8 @@ public:
     void processResistor(const DspfLine& line);
     void processInst(const DspfLine& line);
 
-    /// Connects the devices as the `*|I` lines said, which stand before them.
+    /// Connects the devices. That has to wait, because the `*|I` lines stand before the devices that they
+    /// name.
     void connectInstances();
     /// Draws what had to wait for the positions of its nodes, and updates the view.
     void finish();

@@ -192,6 +192,8 @@ std::vector<ModuleWriter::Connection> ModuleWriter::connectionsOf(const cdb::ins
             for (int position = 0; position < bits.numBits(); ++position)
                 gather(*inside.findPortBit(bits.bitName(position)), m_scope->netBitText(net, position));
         } else if (!pin || !isWritten) {
+            if (isWritten)
+                db::warn("Pin %s not found on inst master for %s\n", terminal->name(), instance.name());
             connections.push_back({verilogName(portNameOf(terminal->name())), {m_scope->netText(net)}});
         }
     }
