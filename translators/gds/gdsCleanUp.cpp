@@ -151,7 +151,7 @@ void compressPoly(std::vector<Point>& points, const VertexReport& report)
     }
     if (cdb::doubleArea(points) < 0)
         std::ranges::reverse(points);
-    std::ranges::rotate(points, std::ranges::min_element(points));
+    std::rotate(points.begin(), std::ranges::min_element(points), points.end());
 }
 
 void compressPath(std::vector<Point>& points, const VertexReport& report)
