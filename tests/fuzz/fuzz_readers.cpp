@@ -71,6 +71,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
             (*argv)[kept++] = (*argv)[i];
     }
     *argc = kept;
+    // Workers that libFuzzer starts for -jobs or -fork see only its own options.
+    if (format.empty() && std::getenv("LAYOUTIO_FUZZ_FORMAT"))
+        format = std::getenv("LAYOUTIO_FUZZ_FORMAT");
+    setenv("LAYOUTIO_FUZZ_FORMAT", format.c_str(), 1);
     const auto found = formats.find(format);
     if (found == formats.end())
         usage();
