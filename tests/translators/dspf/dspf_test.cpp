@@ -194,6 +194,13 @@ TEST_F(Dspf, MissingBinaryAndCutFilesDoNoHarm)
     const std::string whole = readFile(extracted);
     for (size_t size = 0; size < whole.size(); ++size)
         EXPECT_LE(runSteps({"read-dspf", writeFile("cut", whole.substr(0, size)), "--replace"}).status, 1);
+    // Lines that lack one of their tokens, whichever it is.
+    for (size_t start = 0; (start = whole.find_first_not_of(" \n", start)) != whole.npos;) {
+        const size_t end = std::min(whole.find_first_of(" \n", start), whole.size());
+        const std::string lacking = whole.substr(0, start) + whole.substr(end);
+        EXPECT_LE(runSteps({"read-dspf", writeFile("lacking", lacking), "--replace"}).status, 1);
+        start = end;
+    }
 }
 
 TEST_F(Dspf, TheWriterLeavesAnEmptyFile)
