@@ -227,6 +227,13 @@ TEST_F(EdifIn, ALibraryTakesItsUnitsFromItsScale)
         EXPECT_EQ(lib().userUnits, c.userUnits) << c.scale;
     }
     EXPECT_THAT(errors, ElementsAre(HasSubstr("Invalid scale")));
+
+    // A property's unit is its own.
+    db::closeLibs();
+    read("(edif d (library work (technology (numberDefinition (scale 100 (E 25400 -6) (unit DISTANCE))))"
+         " (cell c (view v (viewType SCHEMATIC) (contents (property w (number (E 2 -6)) (unit "
+         "DISTANCE)))))))");
+    EXPECT_EQ(std::pair(lib().dbuPerUU(), lib().userUnits), std::pair(100, 1));
 }
 
 TEST_F(EdifIn, TheDesignNameScalesColours)
