@@ -139,6 +139,16 @@ TEST_F(EdifIn, AnExternalLibraryIsReadIntoNothing)
     EXPECT_EQ(find("far", "inv", "symbol").getNumPins(), 0U);
 }
 
+TEST_F(EdifIn, AnInstanceLeavesTheNamesOfTheCellAroundIt)
+{
+    read(R"edif((edif d (library L
+      (cell m (view symbol (viewType SCHEMATIC) (interface (port A (direction INPUT)))))
+      (cell c (view sch (viewType SCHEMATIC) (contents (instance i (viewRef symbol (cellRef m)))))
+       (view symbol (viewType SCHEMATIC) (interface (port P (direction OUTPUT))))))))edif");
+    EXPECT_THAT(circuitOf(find("L", "c", "symbol")), ElementsAre("pin P OUTPUT", "net P"));
+    EXPECT_THAT(circuitOf(find("L", "m", "symbol")), ElementsAre("pin A INPUT", "net A"));
+}
+
 TEST_F(EdifIn, APortThatStaysOffItsNetIsReported)
 {
     readContents("(portImplementation P (figure pin (dot (pt 0 0)))) (net other (joined (portRef P)))");
