@@ -2,7 +2,7 @@
 
 import os
 
-NETS = 38_000
+NETS = 38_700
 NODES = 8
 
 

@@ -1,4 +1,5 @@
-"""Reads schematic EDIF of 50 MB and of a quarter of that, and writes the larger one."""
+"""Reads schematic EDIF of 50 MB and of a quarter of that, and writes the larger one. Reads forms nested 900 deep
+in the same amounts, which must take no longer for their depth."""
 
 GATES = 94_000
 COLUMNS = 300
@@ -38,6 +39,24 @@ def write_schematic(path, gates):
         file.write("))))))\n")
 
 
+DEPTH = 900
+NESTED = "(commentGraphics " * DEPTH + "(figure wire (dot (pt 0 0)))" + ")" * DEPTH + "\n"
+NESTED_BLOCKS = 50_000_000 // len(NESTED)
+
+
+def write_nested(path, blocks):
+    with open(path, "w") as file:
+        file.write("(edif nested (library L (cell c (view v (viewType SCHEMATIC) (contents\n")
+        file.writelines(NESTED for _ in range(blocks))
+        file.write(")))))\n")
+
+
+def read_nested(bench, path, blocks):
+    result = bench.ours("read-edif", path, "list")
+    bench.check(f"L c schematic shapes={blocks} " in result.output, f"{path} was read as {result.output}")
+    return result
+
+
 def read(bench, path, gates):
     result = bench.ours("read-edif", path, "list")
     bench.check(f"chip top schematic shapes={4 * gates} insts={gates} nets={gates} " in result.output,
@@ -49,8 +68,10 @@ def run(bench):
     def fill(folder):
         write_schematic(folder / "large.edf", GATES)
         write_schematic(folder / "small.edf", GATES // 4)
+        write_nested(folder / "nested.edf", NESTED_BLOCKS)
+        write_nested(folder / "nested-quarter.edf", NESTED_BLOCKS // 4)
 
-    folder = bench.generated("edif", fill)
+    folder = bench.generated(f"edif-{DEPTH}", fill)
     large = folder / "large.edf"
     megabytes = large.stat().st_size / 1e6
     ours = read(bench, large, GATES)
@@ -62,3 +83,9 @@ def run(bench):
     both = bench.ours("read-edif", large, "library", "chip", "write-edif", written)
     bench.row("read and write EDIF", both, "wc", wc)
     read(bench, written, GATES)
+
+    nested = read_nested(bench, folder / "nested.edf", NESTED_BLOCKS)
+    nested_megabytes = (folder / "nested.edf").stat().st_size / 1e6
+    bench.row("read EDIF nested 900 deep", nested, "a quarter of it",
+              read_nested(bench, folder / "nested-quarter.edf", NESTED_BLOCKS // 4), ratio=5,
+              note=f"{nested_megabytes:.0f} MB, {nested_megabytes / nested.seconds:.0f} MB/s")

@@ -1,6 +1,8 @@
 #include "tests/support/support.h"
 #include "translators/dspf/io_DSPFIn.h"
 
+#include <set>
+
 namespace {
 
 using namespace cdb;
@@ -65,6 +67,14 @@ TEST_F(Dspf, DevicesGetMastersAndTheNetsOfTheirTerminals)
     EXPECT_STREQ(mos.dbFindInstPinByName("G")->getNet()->name(), "in");
     EXPECT_STREQ(mos.dbFindInstPinByName("D")->getNet()->name(), "out");
     EXPECT_THAT(namesOf(view("inv").dbFindInstByName("XD1")->getMaster()->pins()), ElementsAre("a", "b"));
+
+    // A ground net's block may follow that of another net.
+    ASSERT_THAT(readBlock("*|I (M1:D M1 D)\n*|GROUND_NET gnd\n*|I (M1:S M1 S)\nM1 M1:D g M1:S b nch\n"),
+                Succeeds());
+    const inst& device = *view("top").insts().front();
+    EXPECT_STREQ(device.dbFindInstPinByName("D")->getNet()->name(), "n");
+    EXPECT_STREQ(device.dbFindInstPinByName("S")->getNet()->name(), "gnd");
+    EXPECT_THAT(namesOf(view("top").dbFindNetByName("gnd")->subNets()), ElementsAre("gnd", "M1:S"));
 }
 
 TEST_F(Dspf, SizesWhoseHashesCollideGetDifferentMasters)
@@ -184,6 +194,13 @@ TEST_F(Dspf, MissingBinaryAndCutFilesDoNoHarm)
     const std::string whole = readFile(extracted);
     for (size_t size = 0; size < whole.size(); ++size)
         EXPECT_LE(runSteps({"read-dspf", writeFile("cut", whole.substr(0, size)), "--replace"}).status, 1);
+    // Lines that lack one of their tokens, whichever it is.
+    for (size_t start = 0; (start = whole.find_first_not_of(" \n", start)) != whole.npos;) {
+        const size_t end = std::min(whole.find_first_of(" \n", start), whole.size());
+        const std::string lacking = whole.substr(0, start) + whole.substr(end);
+        EXPECT_LE(runSteps({"read-dspf", writeFile("lacking", lacking), "--replace"}).status, 1);
+        start = end;
+    }
 }
 
 TEST_F(Dspf, TheWriterLeavesAnEmptyFile)
@@ -198,17 +215,46 @@ TEST_F(Dspf, TheWriterLeavesAnEmptyFile)
 TEST_F(Dspf, Samples)
 {
     REQUIRE_SAMPLES();
-    const Outcome outcome =
-        runSteps({"--quiet", "--keep-going", "read-dspf", sample("dspf/loadrail.dspf"), "list"});
+    const std::string file = sample("dspf/loadrail.dspf");
+    const Outcome outcome = runSteps({"--quiet", "--keep-going", "read-dspf", file, "list"});
     EXPECT_THAT(outcome, ExitsWith(1));
     EXPECT_THAT(cppSplit(outcome.err, "\n"),
                 ElementsAre(HasSubstr("Unknown keyword *|OPERATING_TEMPERATURE at line 3")));
-    EXPECT_THAT(outcome.out, HasSubstr("work loadrail layout shapes=17 insts=4 nets=7 pins=6\n"));
+
+    // What the file holds, counted line by line: its one net has nodes, pins and terminals, and all else
+    // is elements. Each resistor is drawn, and the pin is labelled.
+    std::set<std::string> nodes;
+    size_t terminals = 0, resistors = 0, capacitors = 0, devices = 0, pins = 0;
+    const std::string text = readFile(file);
+    for (const std::string_view line : cppSplit(text, "\n")) {
+        const auto tokens = cppSplit(line);
+        if (tokens.empty())
+            continue;
+        const std::string_view first = tokens[0];
+        if (first == "*|NET")
+            nodes.emplace(tokens[1]);
+        else if (first == "*|S" || first == "*|P" || first == "*|I")
+            nodes.emplace(tokens[1].substr(1));
+        terminals += first == "*|I";
+        resistors += first[0] == 'R';
+        capacitors += first[0] == 'C';
+        devices += first[0] == 'X';
+        if (first == ".SUBCKT")
+            pins = tokens.size() - 2;
+    }
+    const size_t nets = pins + 1;
+    EXPECT_THAT(outcome.out,
+                HasSubstr(cppFormat("work loadrail layout shapes=%zu insts=%zu nets=%zu pins=%zu\n",
+                                    resistors + 1, devices, nets, pins)));
     const net& rail = *view("loadrail").dbFindNetByName("VDD");
-    EXPECT_EQ(rail.getNumSubNets(), 17U);
-    EXPECT_EQ(rail.getNumInstPins(), 4U);
-    EXPECT_EQ(network("loadrail").resistors.size(), 16U);
-    EXPECT_EQ(node("loadrail", "0", "0").capacitors().size(), 12U);
+    EXPECT_EQ(rail.getNumSubNets(), nodes.size());
+    EXPECT_EQ(rail.getNumInstPins(), terminals);
+    EXPECT_EQ(network("loadrail").resistors.size(), resistors);
+    EXPECT_EQ(network("loadrail").capacitors.size(), capacitors);
+    EXPECT_EQ(node("loadrail", "0", "0").capacitors().size(), capacitors);
+    EXPECT_EQ(network("loadrail").resistors.front().box, Rect(0, -375, 5000, 375));
+    for (const inst* device : view("loadrail").insts())
+        EXPECT_EQ(device->dbFindInstPinByName("d")->getNet(), &rail) << device->name();
 
     EXPECT_THAT(runSteps({"read-dspf", sample("dspf/rail.dspf")}).err, HasSubstr("No .SUBCKT found"));
 }

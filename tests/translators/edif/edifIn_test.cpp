@@ -128,6 +128,27 @@ TEST_F(EdifIn, ReferencesFindTheirOwnDefinitions)
     EXPECT_THAT(errors, ElementsAre("Can't find inst nobody\n"));
 }
 
+TEST_F(EdifIn, AnExternalLibraryIsReadIntoNothing)
+{
+    db::createLib("far")->dbOpenCellView("inv", "symbol", 'a');
+    read(R"edif((edif d (library L (cell c (view v (viewType SCHEMATIC) (interface))))
+      (external far (cell inv (view symbol (viewType SCHEMATIC)
+        (interface (port A (direction INPUT)) (symbol (figure device (dot (pt 0 0))))))))))edif");
+    EXPECT_THAT(test::namesOf(db::getLibByName("L")->cells()), ElementsAre("c"));
+    EXPECT_EQ(find("far", "inv", "symbol").getNumShapes(), 0U);
+    EXPECT_EQ(find("far", "inv", "symbol").getNumPins(), 0U);
+}
+
+TEST_F(EdifIn, AnInstanceLeavesTheNamesOfTheCellAroundIt)
+{
+    read(R"edif((edif d (library L
+      (cell m (view symbol (viewType SCHEMATIC) (interface (port A (direction INPUT)))))
+      (cell c (view sch (viewType SCHEMATIC) (contents (instance i (viewRef symbol (cellRef m)))))
+       (view symbol (viewType SCHEMATIC) (interface (port P (direction OUTPUT))))))))edif");
+    EXPECT_THAT(circuitOf(find("L", "c", "symbol")), ElementsAre("pin P OUTPUT", "net P"));
+    EXPECT_THAT(circuitOf(find("L", "m", "symbol")), ElementsAre("pin A INPUT", "net A"));
+}
+
 TEST_F(EdifIn, APortThatStaysOffItsNetIsReported)
 {
     readContents("(portImplementation P (figure pin (dot (pt 0 0)))) (net other (joined (portRef P)))");
@@ -216,6 +237,13 @@ TEST_F(EdifIn, ALibraryTakesItsUnitsFromItsScale)
         EXPECT_EQ(lib().userUnits, c.userUnits) << c.scale;
     }
     EXPECT_THAT(errors, ElementsAre(HasSubstr("Invalid scale")));
+
+    // A property's unit is its own.
+    db::closeLibs();
+    read("(edif d (library work (technology (numberDefinition (scale 100 (E 25400 -6) (unit DISTANCE))))"
+         " (cell c (view v (viewType SCHEMATIC) (contents (property w (number (E 2 -6)) (unit "
+         "DISTANCE)))))))");
+    EXPECT_EQ(std::pair(lib().dbuPerUU(), lib().userUnits), std::pair(100, 1));
 }
 
 TEST_F(EdifIn, TheDesignNameScalesColours)
@@ -271,6 +299,44 @@ TEST_F(EdifIn, BrokenSyntaxIsAnErrorAndMakesNothing)
         EXPECT_EQ(db::m_libs->count(), 0) << message;
     }
     EXPECT_THAT(test::runSteps({"read-edif", tempPath("missing")}).err, HasSubstr("Can't open file "));
+}
+
+// Each variant stays balanced, so the handlers meet forms that lack what they expect.
+TEST_F(EdifIn, FormsCutShortDoNoHarm)
+{
+    const std::string whole = design();
+    struct Span {
+        size_t start, end;
+    };
+    std::vector<Span> atoms, bodies;
+    std::vector<size_t> open;
+    for (size_t at = 0; at < whole.size();) {
+        const char c = whole[at];
+        if (c == '(') {
+            open.push_back(at);
+            ++at;
+        } else if (c == ')') {
+            const size_t keywordEnd = whole.find_first_of(" )", open.back() + 1);
+            bodies.push_back({keywordEnd, at});
+            open.pop_back();
+            ++at;
+        } else if (cppIsSpace(c)) {
+            ++at;
+        } else {
+            const size_t end = c == '"' ? whole.find('"', at + 1) + 1 : whole.find_first_of(" \n()", at);
+            atoms.push_back({at, end});
+            at = end;
+        }
+    }
+    size_t variants = 0;
+    for (const auto& spans : {atoms, bodies}) {
+        for (const Span& span : spans) {
+            openHostLibraries();
+            read(whole.substr(0, span.start) + whole.substr(span.end));
+            ++variants;
+        }
+    }
+    EXPECT_GT(variants, 500U);
 }
 
 TEST_F(EdifIn, NetlistsBringTheirInstancesAndNets)

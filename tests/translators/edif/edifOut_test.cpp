@@ -47,7 +47,9 @@ TEST_F(EdifOut, WrittenAndReadAgainADesignIsTheSame)
         const cdb::cellView& stage = find("chip", "stage/a", "schematic");
         Strings wires = shapesOf(stage, cdb::Layer::Wires);
         std::erase_if(wires, [](const std::string& line) { return line.starts_with("'a("); });
-        return std::vector{circuitOf(nand),
+        return std::vector{test::namesOf(nand.lib()->cells()),
+                           test::namesOf(stage.lib()->cells()),
+                           circuitOf(nand),
                            shapesOf(nand, cdb::Layer::Devices),
                            Strings{propertiesOf(nand)},
                            circuitOf(find("chip", "stage/a", stageSymbol)),
