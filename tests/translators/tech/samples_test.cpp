@@ -1,4 +1,5 @@
-// Real process kits. What is expected is picked out of their files with regular expressions.
+// Real process kits. What is expected is picked out of their files with regular expressions, and the figures
+// are those that count_kit.py, which shares nothing with the readers, counts in the same files.
 
 #include "tests/support/technology.h"
 
@@ -137,6 +138,27 @@ struct TechSamples : TechTest {
         return rows.size();
     }
 
+    /// The two-layer rules; `withSpacings` takes those of the spacings section too, which the
+    /// interpreter reads as one-layer rules only.
+    static size_t checkPairRules(const Kit& kit, bool withSpacings)
+    {
+        const auto rows = matches(readFile(path(kit.technology)),
+                                  R"x(\( (minSpacing|minExtensionDistance) "(\w+)" "(\w+)" ([\d.]+) \))x");
+        size_t count = 0;
+        for (const Strings& row : rows) {
+            const int first = number(row[1]);
+            const int second = number(row[2]);
+            if (row[0] == "minExtensionDistance")
+                EXPECT_EQ(tech().getLayerExt(first, second), dbu(row[3])) << row[1] << ' ' << row[2];
+            else if (withSpacings)
+                EXPECT_EQ(tech().get2LayerSpacing(first, second), dbu(row[3])) << row[1] << ' ' << row[2];
+            else
+                continue;
+            ++count;
+        }
+        return count;
+    }
+
     static void checkAureo()
     {
         EXPECT_EQ(tech().numLayers(), 60);
@@ -163,6 +185,20 @@ TEST_F(TechSamples, ReadsGt3)
     EXPECT_EQ(checkFunctions(gt3), 31U);
     EXPECT_EQ(checkRules(gt3), 82U);
     EXPECT_EQ(checkVias(gt3), 16U);
+    EXPECT_EQ(lib().vias().size(), 16U);
+    EXPECT_EQ(tech().numLayers(), 205) << "the layers of techDisplays and of the layer map";
+}
+
+TEST_F(TechSamples, EvaluatingGt3StopsWhereABlankMakesItsConstraintsAList)
+{
+    REQUIRE_SAMPLES();
+    db::closeLibs();
+    const Outcome outcome = eval(gt3);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("error: Runtime error: Function 'progn' failed.\n"
+                                       "  Runtime error at line 687: Not a function\n"));
+    EXPECT_EQ(lib().vias().size(), 16U) << "what comes before it is stored";
+    EXPECT_EQ(tech().mfgGrid(), 0.0005);
 }
 
 TEST_F(TechSamples, ReadsAureo)
@@ -171,7 +207,7 @@ TEST_F(TechSamples, ReadsAureo)
     ASSERT_THAT(readTech(aureo, "1000"), Succeeds());
     checkAureo();
     EXPECT_EQ(checkStreamPairs(aureo), 8U);
-    EXPECT_EQ(tech().get2LayerSpacing(number("LOWMETAL1"), number("SOI1")), 5000);
+    EXPECT_EQ(checkPairRules(aureo, true), 8U);
 }
 
 TEST_F(TechSamples, EvaluatesAureo)
@@ -179,6 +215,7 @@ TEST_F(TechSamples, EvaluatesAureo)
     REQUIRE_SAMPLES();
     ASSERT_THAT(eval(aureo), Succeeds());
     checkAureo();
+    EXPECT_EQ(checkPairRules(aureo, false), 4U);
 }
 
 TEST_F(TechSamples, TheOtherKitsGoThroughBothWays)
