@@ -307,6 +307,21 @@ TEST_F(CdsIn, EveryTruncationIsReportedAndLeavesNoHalfVia)
     EXPECT_THAT(errors, ElementsAre("Line 7: Unexpected ')' outside any section\n"));
 }
 
+TEST_F(CdsIn, ALayerThatFindsNoNumberEndsItsRow)
+{
+    for (int i = tech().numLayers(); i < cdb::Layer::FirstSystem; ++i)
+        tech().createLayer(cppFormat("x%d", i), "drawing");
+    const cdb::Layer last = tech().layerTable(cdb::Layer::FirstSystem - 1);
+    read("drDefineColor(\n( display red 255 0 0 )\n)\ndrDefinePacket(\n( display p solid solid red red )\n)",
+         "layerDefinitions(\n techDisplays(\n  ( new drawing p t t t t t )\n )\n)", "new drawing 5 0\n");
+    EXPECT_EQ(tech().numLayers(), cdb::Layer::FirstSystem);
+    EXPECT_EQ(looks(tech().layerTable(cdb::Layer::FirstSystem - 1)), looks(last));
+    EXPECT_EQ(tech().getLayerNum(cdb::GdsPair{5, 0}, false), -1);
+    EXPECT_THAT(errors, ElementsAre("Line 3: No room for layer new purpose drawing\n"));
+    EXPECT_THAT(warnings,
+                ElementsAre(HasSubstr("Line 1: Unknown layer new"), HasSubstr("Line 1: Invalid layer new")));
+}
+
 TEST_F(CdsIn, SurvivesNoiseAndDeepNesting)
 {
     std::mt19937 random(1);

@@ -1,6 +1,8 @@
 #include "tests/support/technology.h"
 #include "translators/tech/io_LakerIn.h"
 
+#include <random>
+
 using namespace test;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -108,6 +110,36 @@ TEST_F(LakerIn, TheScaleSetsTheUnitsWhenItIsUsable)
         read("", "tfLayoutSystemUnit {\n userUnit micron\n dbScale " + scale + "\n}\n");
         EXPECT_EQ(lib().dbuPerUU(), units) << scale;
     }
+}
+
+TEST_F(LakerIn, ALayerThatFindsNoNumberEndsItsRow)
+{
+    for (int i = tech().numLayers(); i < cdb::Layer::FirstSystem; ++i)
+        tech().createLayer(cppFormat("x%d", i), "drawing");
+    const cdb::Layer last = tech().layerTable(cdb::Layer::FirstSystem - 1);
+    read(display,
+         "tfLayoutLayerTable {\n def { new drawing 1 hatched yes yes yes }\n}\n"
+         "tfStreamIoTable {\n def { new drawing 5 0 }\n}\n",
+         "new drawing 6 0\n");
+    EXPECT_EQ(tech().numLayers(), cdb::Layer::FirstSystem);
+    EXPECT_EQ(looks(tech().layerTable(cdb::Layer::FirstSystem - 1)), looks(last));
+    for (const int16_t stream : {5, 6})
+        EXPECT_EQ(tech().getLayerNum(cdb::GdsPair{stream, 0}, false), -1) << stream;
+    EXPECT_THAT(errors, testing::Contains("Line 2: No room for layer new purpose drawing\n"));
+}
+
+TEST_F(LakerIn, SurvivesNoiseAndDeepNesting)
+{
+    std::mt19937 random(1);
+    std::string noise(200'000, ' ');
+    for (char& c : noise)
+        c = char(random());
+    for (const char* section :
+         {"tfDisplayStipple {\n { s {", "tfLayoutLayerTable {\n", "tfStreamIoTable {"}) {
+        read(section + noise, section + noise, noise);
+        read("", section + std::string(200'000, '{') + std::string(200'002, '}'));
+    }
+    EXPECT_THAT(errors, testing::Not(testing::IsEmpty()));
 }
 
 TEST_F(LakerIn, AFileThatEndsInsideASectionIsReported)

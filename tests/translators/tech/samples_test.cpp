@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -235,6 +236,42 @@ TEST_F(TechSamples, TheOtherKitsGoThroughBothWays)
         EXPECT_EQ(outcome.err.find("Not a function") != std::string::npos, kit.layerMap != nullptr)
             << outcome;
         EXPECT_GT(tech().numLayers(), 100);
+    }
+}
+
+TEST_F(TechSamples, BinaryOrTruncatedInputIsAnOrdinaryError)
+{
+    REQUIRE_SAMPLES();
+    const std::string technology = readFile(path(gt3.technology));
+    const std::string truncated = writeFile("truncated.tf", technology.substr(0, technology.size() / 2));
+    const std::string binary = sample("gds/sky130_fd_sc_hd__dfxtp_1.gds");
+    // The stream above begins with a zero byte, which ends the text of a program at once.
+    std::string bytes = readFile(binary);
+    std::ranges::replace(bytes, '\0', '\x80');
+    const std::string noise = writeFile("noise.bin", bytes);
+    const struct {
+        Strings steps;
+        const char* message;
+    } cases[] = {
+        {{"read-tech", "--tech", truncated}, "the file ends inside a section"},
+        {{"read-laker", "--tech", truncated}, nullptr},
+        {{"eval", truncated}, "Unbalanced parentheses"},
+        {{"read-tech", "--display", binary, "--tech", binary, "--layer-map", binary}, nullptr},
+        {{"read-laker", "--display", binary, "--tech", binary, "--layer-map", binary}, nullptr},
+        {{"eval", binary}, nullptr},
+        {{"eval", noise}, "Syntax error"},
+        {{"read-tech", "--display", noise, "--tech", noise}, nullptr},
+        {{"eval", tempPath("")}, "Is a directory"},
+        {{"read-laker", "--tech", tempPath("")}, "Can't open file"},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        const Outcome outcome = runSteps(c.steps);
+        EXPECT_LE(outcome.status, 1) << outcome;
+        if (c.message) {
+            EXPECT_EQ(outcome.status, 1) << outcome;
+            EXPECT_THAT(outcome.err, HasSubstr(c.message)) << outcome;
+        }
     }
 }
 
