@@ -70,7 +70,10 @@ def main(display, technology, layer_map=None):
 
     colours = {row[1] for row in rows(drf, "drDefineColor") if len(row) >= 5 and row[0] == "display"}
     packets = {row[1]: row[4] for row in rows(drf, "drDefinePacket") if len(row) >= 6 and row[0] == "display"}
+    stipples = {row[1] for row in rows(drf, "drDefineStipple")
+                if len(row) >= 3 and row[0] == "display" and isinstance(row[2], list)}
     figures["colours"] = len(colours)
+    figures["stipples"] = len(stipples)
     figures["packets"] = len(packets)
 
     displays = [row for row in rows(tf, "techDisplays") if len(row) == 8 and row[0] not in RESERVED]

@@ -160,6 +160,18 @@ struct TechSamples : TechTest {
         return count;
     }
 
+    static size_t checkStipples(const Kit& kit)
+    {
+        const auto rows = matches(readFile(path(kit.display)), R"(\( display\b (\w+)\s+\(\s*\()");
+        for (const Strings& row : rows) {
+            const cdb::Stipple* stipple = tech().getStipple(row[0]);
+            EXPECT_TRUE(stipple && stipple->width >= 8 &&
+                        stipple->bits.size() == size_t(stipple->width / 8 * stipple->height))
+                << row[0];
+        }
+        return rows.size();
+    }
+
     static void checkAureo()
     {
         EXPECT_EQ(tech().numLayers(), 60);
@@ -217,6 +229,8 @@ TEST_F(TechSamples, EvaluatesAureo)
     ASSERT_THAT(eval(aureo), Succeeds());
     checkAureo();
     EXPECT_EQ(checkPairRules(aureo, false), 4U);
+    // The reader keeps its stipples to itself, and gives the database those that layers use.
+    EXPECT_EQ(checkStipples(aureo), 6U);
 }
 
 TEST_F(TechSamples, TheOtherKitsGoThroughBothWays)
