@@ -221,6 +221,9 @@ TEST_F(TechSamples, ReadsAureo)
     checkAureo();
     EXPECT_EQ(checkStreamPairs(aureo), 8U);
     EXPECT_EQ(checkPairRules(aureo, true), 8U);
+    // aureo.map gives SOI1 9 0, and its spacings give it a width and a spacing of 2 microns.
+    EXPECT_THAT(runSteps({"list", "--layers"}).out,
+                testing::StartsWith("SOI1 drawing 9/0 type=other width=2000 spacing=2000\n"));
 }
 
 TEST_F(TechSamples, EvaluatesAureo)
