@@ -301,9 +301,12 @@ TEST_F(TechSamples, ALayerMapNamesTheLayersOfAStream)
     ASSERT_THAT(
         runSteps({"read-tech", "--layer-map", map, "read-gds", input, "write-gds", tempPath("out.gds")}),
         Succeeds());
-    for (const char* name : {"poly", "li1", "met1"})
+    // The pairs of the map make no layers of their own.
+    for (const auto& [name, pairName] :
+         {std::pair("poly", "L66D20"), {"li1", "L67D20"}, {"met1", "L68D20"}}) {
         EXPECT_NE(view("sky130_fd_sc_hd__dfxtp_1").getLpp(number(name)), nullptr) << name;
-    EXPECT_EQ(number("L68D20"), -1);
+        EXPECT_EQ(number(pairName), -1) << pairName;
+    }
     EXPECT_TRUE(sameLayout(input, tempPath("out.gds")));
 }
 
