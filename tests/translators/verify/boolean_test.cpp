@@ -123,6 +123,24 @@ TEST_F(Boolean, CutsAHoleOnlyIntoItsOwnPolygon)
     EXPECT_GE(areas().size(), 9U);
 }
 
+TEST_F(Boolean, AHoleMayHaveMorePointsThanSixteenBitsCount)
+{
+    // A staircase of unit steps, 2 * steps + 2 points.
+    constexpr int steps = 33000, margin = 10;
+    std::vector<Point> stairs = {{margin, margin}, {margin + steps, margin}};
+    for (int k = steps; k >= 1; --k)
+        stairs.insert(stairs.end(),
+                      {{margin + k, margin + steps - k + 1}, {margin + k - 1, margin + steps - k + 1}});
+    top.dbCreatePolygon(stairs, b);
+    top.dbCreateRect({0, 0, steps + 2 * margin, steps + 2 * margin}, a);
+
+    EXPECT_TRUE(run(io_Boolean::Not2));
+    ASSERT_THAT(areas(), ElementsAre(double(steps + 2 * margin) * (steps + 2 * margin) -
+                                     double(steps) * (steps + 1) / 2));
+    EXPECT_GT(static_cast<const cdb::polygon*>(*result().shapes(out).begin())->points().size(),
+              stairs.size());
+}
+
 TEST_F(Boolean, ReportsWhatCannotBeFlattenedOrWritten)
 {
     view("leaf").dbCreateRect({0, 0, 10, 10}, a);

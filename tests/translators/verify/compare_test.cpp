@@ -62,6 +62,24 @@ TEST_P(Compare, TheSameAreaMatchesHoweverItIsDrawn)
     view("leaf").dbCreatePolygon({{{0, 0}, {20, 0}, {20, 10}}}, m2);
     b.dbCreateArray(view("leaf").masterName(), {0, 0}, R0, 1, {.columns = 3, .columnPitch = 20});
     b.dbCreateArray(view("leaf").masterName(), {20, 10}, R180, 1, {.columns = 3, .columnPitch = 20});
+    // A ring as one keyhole outline, and as four bars of which one is placed mirrored.
+    const int m3 = tech().createLayer("m3", "drawing");
+    a.dbCreatePolygon({{{0, 10},
+                        {0, 0},
+                        {30, 0},
+                        {30, 30},
+                        {0, 30},
+                        {0, 10},
+                        {10, 10},
+                        {10, 20},
+                        {20, 20},
+                        {20, 10},
+                        {10, 10}}},
+                      m3);
+    view("bar").dbCreateRect({0, -10, 30, 0}, m3);
+    b.dbCreateInst(view("bar").masterName(), {0, 0}, MX);
+    for (const Rect& bar : {Rect(0, 20, 30, 30), Rect(0, 10, 10, 20), Rect(20, 10, 30, 20)})
+        b.dbCreateRect(bar, m3);
 
     EXPECT_EQ(run(), 0);
     EXPECT_THAT(markersOf(a), ElementsAre());
