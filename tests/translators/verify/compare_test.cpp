@@ -173,11 +173,14 @@ TEST_F(CompareViews, TiledModeMatchesLayersByNameAndScales)
     other.dbCreateRect({4000, 0, 6000, 200}, fine.tech()->createLayer("extra", "drawing"));
     other.dbCreateRect({0, 0, 2000, 2000}, fine.tech()->createLayer("m1", "drawing"));
     a.dbCreateRect({0, 0, 1000, 1000}, m1);
+    // The second technology has no m2.
+    a.dbCreateRect({3000, 0, 3010, 10}, m2);
 
-    EXPECT_EQ(compare(a, other, true, 2, -1, markerLayer, 1e-30), 1);
-    EXPECT_THAT(markersOf(other), ElementsAre(Rect(4000, 0, 6000, 200)));
+    EXPECT_EQ(compare(a, other, true, 2, -1, markerLayer, 1e-30), 2);
+    EXPECT_THAT(markersOf(other),
+                testing::UnorderedElementsAre(Rect(4000, 0, 6000, 200), Rect(6000, 0, 6020, 20)));
     EXPECT_THAT(warnings, Contains("dbuPerUU for cellView1 is 1000, cellView2 is 2000\n"));
-    EXPECT_EQ(test::runSteps({"compare", "work/top/a", "fine/top/layout"}).out, "differences=1\n");
+    EXPECT_EQ(test::runSteps({"compare", "work/top/a", "fine/top/layout"}).out, "differences=2\n");
     EXPECT_THAT(test::runSteps({"compare", "work/top/a", "fine/top/layout", "--flat"}).err,
                 HasSubstr("--flat"));
 }
