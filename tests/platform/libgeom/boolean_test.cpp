@@ -166,14 +166,26 @@ TEST(Engine, SlantedResultsHoldAwayFromTheEdgesAtAnyScale)
         const int extent = round % 2 ? 1'070'000'000 : 1'000'000;
         const int size = round % 4 < 2 ? extent / 4 : extent;
         const Outlines a = dice.mixed(12, extent, size), b = dice.mixed(12, extent, size);
-        Result either, pieces;
-        geom_Boolean::Xor(layerOf(a), layerOf(b), either);
-        geom_Boolean::Traplize(layerOf(a), pieces);
-        const Outlines keyholes = either.keyholes(), trapezoids = pieces.keyholes();
+        const geom_EdgeLayer first = layerOf(a), second = layerOf(b);
+        const std::pair<std::function<void(Result&)>, std::function<bool(bool, bool)>> cases[] = {
+            {[&](Result& out) { geom_Boolean::Intersect(first, second, out); }, std::logical_and()},
+            {[&](Result& out) { geom_Boolean::Union(first, second, out); }, std::logical_or()},
+            {[&](Result& out) { geom_Boolean::Subtract(first, second, out); },
+             [](bool p, bool q) { return p && !q; }},
+            {[&](Result& out) { geom_Boolean::Xor(first, second, out); }, std::not_equal_to()},
+            {[&](Result& out) { geom_Boolean::Traplize(first, out); }, [](bool p, bool) { return p; }},
+        };
+        std::vector<Outlines> results;
+        for (const auto& c : cases) {
+            Result result;
+            c.first(result);
+            results.push_back(result.keyholes());
+        }
         for (int probe = 0; probe < 100; ++probe) {
             const double x = dice(-extent, extent) + 0.5, y = dice(-extent, extent) + 0.5;
-            ASSERT_EQ(covers(keyholes, x, y), covers(a, x, y) != covers(b, x, y)) << round;
-            ASSERT_EQ(covers(trapezoids, x, y), covers(a, x, y)) << round;
+            for (size_t i = 0; i < results.size(); ++i)
+                ASSERT_EQ(covers(results[i], x, y), cases[i].second(covers(a, x, y), covers(b, x, y)))
+                    << "round " << round << " case " << i;
         }
     }
 }
