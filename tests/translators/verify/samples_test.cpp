@@ -76,6 +76,48 @@ TEST_F(Samples, ALayoutMatchesItsRoundTrip)
     }
 }
 
+TEST_F(Samples, BothModesMarkWhatKLayoutFindsBetweenALayoutAndAChangedCopy)
+{
+    REQUIRE_SAMPLES();
+    const char* script = "tests/translators/verify/planted_differences.py";
+    const std::string first = tempPath("first.gds"), second = tempPath("second.gds");
+    const std::string markers = tempPath("markers.gds");
+    for (const auto& [file, top, seed] : {std::tuple("gds/scanchain.gds", "scanchain", "1"),
+                                          {"gds/RingResonator.gds", "Ring", "8"},
+                                          {"gds/MZI1_round_path.GDS", "MZI1", "7"}}) {
+        ASSERT_THAT(
+            test::runKLayout(script, {cppFormat("file=%s", test::sample(file).c_str()), "first=" + first,
+                                      "second=" + second, cppFormat("seed=%s", seed)}),
+            test::Succeeds());
+        for (const test::Strings& mode :
+             {test::Strings{"--flat"}, {"--threads", "1"}, {"--tile-width", "2"}}) {
+            db::closeLibs();
+            test::Strings steps = {"--keep-going",
+                                   "read-gds",
+                                   first,
+                                   "--view",
+                                   "a",
+                                   "read-gds",
+                                   second,
+                                   "--view",
+                                   "b",
+                                   "compare",
+                                   cppFormat("work/%s/a", top),
+                                   cppFormat("work/%s/b", top),
+                                   "--out",
+                                   "99/0"};
+            steps.insert(steps.end(), mode.begin(), mode.end());
+            steps.insert(steps.end(), {"write-gds", markers, "--views", "a"});
+            const test::Outcome compared = test::runSteps(steps);
+            EXPECT_THAT(compared.out, testing::Not(testing::AnyOf("differences=0\n", "differences=-1\n")))
+                << compared;
+            const test::Outcome verdict =
+                test::runKLayout(script, {"first=" + first, "second=" + second, "markers=" + markers});
+            EXPECT_EQ(verdict.out, "same\n") << file << " " << mode.back() << ": " << verdict;
+        }
+    }
+}
+
 TEST_F(Samples, ALayerMatchesItsOwnTrapezoids)
 {
     REQUIRE_SAMPLES();
