@@ -19,9 +19,20 @@ inline std::string describe(const cdb::dbObj& object, const cdb::techFile& tech)
     switch (object.kind()) {
     case ObjKind::Inst:
     case ObjKind::Array: {
+        // A grid as the steps of its repeated directions, in the parent's coordinates.
         const auto& placed = static_cast<const inst&>(object);
-        return "insert " + (placed.cellName() + at(placed.origin())) +
-               cppFormat(" %d", placed.grid().rows * placed.grid().columns);
+        const Grid& grid = placed.grid();
+        Strings steps;
+        if (grid.columns > 1)
+            steps.push_back(cppFormat(" %dx(%d,0)", grid.columns, grid.columnPitch));
+        if (grid.rows > 1)
+            steps.push_back(cppFormat(" %dx(0,%d)", grid.rows, grid.rowPitch));
+        std::ranges::sort(steps);
+        std::string line = "insert " + (placed.cellName() + at(placed.origin())) +
+                           cppFormat(" %d %.3f", placed.orient(), placed.magnification());
+        for (const std::string& step : steps)
+            line += step;
+        return line;
     }
     case ObjKind::Label: {
         const auto& text = static_cast<const label&>(object);

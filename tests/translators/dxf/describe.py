@@ -21,6 +21,32 @@ def turns(degrees):
     return round(degrees / 90) % 4 if abs(degrees - 90 * round(degrees / 90)) < 1e-4 else 0
 
 
+def turned(vector, quarter_turns):
+    x, y = vector
+    for _ in range(quarter_turns):
+        x, y = -y, x
+    return x, y
+
+
+# The orientation codes of a layout by the images of the unit vectors x and y: 0 to 3 turn counter-clockwise,
+# 4 to 7 first mirror about the X axis and then turn.
+ORIENTATIONS = {(turned((1, 0), t), turned((0, sign), t)): t + (4 if sign < 0 else 0)
+                for t in range(4) for sign in (1, -1)}
+
+
+def placement(dxf):
+    """The orientation, magnification and grid steps of an INSERT, which scales first and then turns."""
+    quarter_turns = turns(dxf.rotation % 360)
+    x_sign, y_sign = math.copysign(1, dxf.xscale), math.copysign(1, dxf.yscale)
+    orient = ORIENTATIONS[turned((x_sign, 0), quarter_turns), turned((0, y_sign), quarter_turns)]
+    # The grid turns with the insert, but is neither mirrored nor scaled.
+    columns, rows = max(dxf.column_count, 1), max(dxf.row_count, 1)
+    steps = [f"{count}x({dx},{dy})" for count, (dx, dy) in
+             ((columns, turned((dbu(dxf.column_spacing), 0), quarter_turns)),
+              (rows, turned((0, dbu(dxf.row_spacing)), quarter_turns))) if count > 1]
+    return orient, f"{abs(dxf.xscale):.3f}", *sorted(steps)
+
+
 def box(points):
     xs, ys = zip(*points)
     return min(xs), min(ys), max(xs), max(ys)
@@ -67,7 +93,7 @@ def describe(entity, base):
 
     kind, dxf = entity.dxftype(), entity.dxf
     if kind == "INSERT":
-        return "insert", dxf.name, *at(dxf.insert), dxf.row_count * dxf.column_count
+        return "insert", dxf.name, *at(dxf.insert), *placement(dxf)
     if kind == "TEXT":
         align = 2 if dxf.halign > 2 else 3 * dxf.halign + min(3 - dxf.valign, 2)
         return "label", *at(dxf.insert), turns(dxf.rotation), f"{dxf.height:.3f}", align

@@ -48,6 +48,14 @@ TEST_F(DxfOut, AreasSurviveEveryPlacement)
                                   {2, 3, -2000, 3000});
     }
     expectSameAreas();
+
+    const auto inserts = [](const Strings& lines) {
+        Strings found;
+        std::ranges::copy_if(lines, std::back_inserter(found),
+                             [](const std::string& line) { return line.starts_with("TOP insert"); });
+        return found;
+    };
+    EXPECT_EQ(inserts(describeWithEzdxf(dxf)), inserts(describe(lib())));
 }
 
 TEST_F(DxfOut, AHierarchicalSampleKeepsItsAreas)
@@ -107,8 +115,9 @@ TEST_F(DxfOut, EveryMasterGetsABlockOfItsOwn)
     EXPECT_THAT(runSteps({"write-dxf", dxf}).err,
                 HasSubstr("error: Master cellView for inst I2 is unbound!"));
     EXPECT_THAT(describeWithEzdxf(dxf, "--audit"),
-                ElementsAre("A$1 polygon 0 0 2 2 L1D0", "TOP insert A$1 0 0 1", "TOP insert a 0 0 1",
-                            "TOP insert lost 0 0 1", "a polygon 0 0 1 1 L1D0"));
+                ElementsAre("A$1 polygon 0 0 2 2 L1D0", "TOP insert A$1 0 0 0 1.000",
+                            "TOP insert a 0 0 0 1.000", "TOP insert lost 0 0 0 1.000",
+                            "a polygon 0 0 1 1 L1D0"));
 }
 
 TEST_F(DxfOut, FailuresAreErrors)
