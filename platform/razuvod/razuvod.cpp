@@ -9,7 +9,7 @@ namespace razuvod {
 
 Reader::Reader(const std::string& fileName) : m_fileName(fileName), m_in(fileName)
 {
-    if (!m_in.readLine(m_line) || m_line != "VURA 1")
+    if (!m_in.readLine(m_line) || cppTrim(m_line) != "VURA 1")
         cppThrow(fileName + " is not a VURA file\n");
 }
 

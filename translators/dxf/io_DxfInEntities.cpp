@@ -91,6 +91,11 @@ void io_DxfIn::addSolid(const DL_SolidData& solid)
     if (solid.x[2] != solid.x[3] || solid.y[2] != solid.y[3])
         outline.push_back(corner(2));
     m_view->dbCreatePolygon(outline, entityLayer());
+
+    // The polygon stays, so that the file's fault can be seen where it is.
+    compressPoints(outline, true);
+    if (outline.size() < 3)
+        db::errorNoPrompt("Bad solid!\n");
 }
 
 void io_DxfIn::addPolyline(const DL_PolylineData& polyline)

@@ -115,6 +115,7 @@ TEST_F(DxfIn, LayersGetColoursFillsAndStreamPairs)
     EXPECT_EQ(tech().layerTable(0).color, (Color{165, 82, 82}));
     EXPECT_EQ(tech().layerTable(0).fillType, lyrFillType::Outline);
     EXPECT_STREQ(tech().getLayerName(1), "wire");
+    EXPECT_EQ(tech().layerTable(1).color, (Color{255, 255, 255}));
     EXPECT_EQ(tech().layerTable(1).fillType, lyrFillType::Solid);
     EXPECT_THAT(tech().getLayerGDSPair(1), ElementsAre(GdsPair{1, 0}));
 }
@@ -147,6 +148,7 @@ TEST_F(DxfIn, FaultsAreErrors)
         {drawing("0 INSERT 2 leaf 50 90.0002", leaf), "Unsupported orientation 90.000200 for instance leaf"},
         {drawing("0 INSERT 2 leaf 70 65536", leaf), "Array count 65536"},
         {drawing("0 CIRCLE 10 1e7 40 1"), "out of range"},
+        {drawing("0 SOLID 10 0 20 0 11 1 21 1 12 2 22 2 13 2 23 2"), "Bad solid!"},
         {drawing("0 LWPOLYLINE 90 1073741824 10 0 20 0"), "bad count"},
         {drawing("0 LWPOLYLINE 90 1 10 0 20 0 10 1 20 1"), "announces 1 points and has 2"},
         {drawing("0 SPLINE 72 99999"), "announces 99999 points and has 0"},
@@ -158,6 +160,38 @@ TEST_F(DxfIn, FaultsAreErrors)
     }
     for (const std::string& unreadable : {tempPath("missing"), tempPath("")})
         EXPECT_THAT(runLayoutio({"read-dxf", unreadable, "--cell", "a"}), ExitsWith(1));
+}
+
+TEST_F(DxfIn, CorruptDrawingsAreReadOrReportedButNeverCrashOrHang)
+{
+    const std::string whole = drawing(
+        "0 INSERT 2 leaf 10 1 20 1 41 -1 50 90 70 2 71 3 44 1 45 2 0 ARC 8 a 10 0 20 0 40 1 50 0 51 90 "
+        "0 CIRCLE 8 a 10 0 20 0 40 1 0 ELLIPSE 8 a 10 0 20 0 11 2 21 0 40 0.5 0 HATCH 8 a 2 SOLID 70 1 "
+        "0 LWPOLYLINE 8 b 90 3 70 1 43 0.5 10 0 20 0 42 1 10 1 20 0 10 1 20 1 "
+        "0 POLYLINE 8 b 66 1 70 0 40 1 41 2 0 VERTEX 10 0 20 0 0 VERTEX 10 5 20 0 0 SEQEND "
+        "0 SOLID 8 c 10 0 20 0 11 1 21 0 12 0 22 1 13 1 23 1 0 TEXT 8 d 10 0 20 0 40 1 50 90 72 1 1 t "
+        "0 MTEXT 10 1 20 2 40 3 71 5 1 m 101 Embedded 10 9 20 9 "
+        "0 SPLINE 70 8 71 3 72 2 73 1 40 0 40 1 10 0 20 0",
+        leaf, "0 TABLE 2 LAYER 70 1 0 LAYER 2 a 70 0 62 3 6 CONTINUOUS 0 ENDTAB");
+    const auto lines = cppSplit(whole, "\n");
+    const auto joined = [&](size_t from, size_t to) {
+        std::string text;
+        for (size_t i = from; i < to; ++i)
+            text += std::string(lines[i]) + "\n";
+        return text;
+    };
+
+    std::vector<std::string> variants;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        variants.push_back(joined(0, i));
+        variants.push_back(joined(0, i) + joined(i + 1, lines.size()));
+        for (const char* value : {"", "-1", "0", "nan", "inf", "1e300", "-2147483649", "4000001", "x"})
+            variants.push_back(joined(0, i) + value + "\n" + joined(i + 1, lines.size()));
+    }
+    for (size_t i = 0; i < variants.size(); ++i) {
+        const int status = read(variants[i]).status;
+        EXPECT_TRUE(status == 0 || status == 1) << variants[i];
+    }
 }
 
 TEST_F(DxfIn, MergingJoinsLinesAndArcsIntoPolygons)

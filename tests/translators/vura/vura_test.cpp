@@ -54,7 +54,39 @@ TEST_F(VuraIn, FaultsAreErrorsAndCostOnlyTheirRecords)
             << c.message;
     }
     EXPECT_THAT(runSteps({"read-vura", writeFile("other", "\x01\x02")}).err, HasSubstr("is not a VURA file"));
+    EXPECT_THAT(runSteps({"read-vura", writeFile("windows.vura", "VURA 1\r\n15 a\r\n1 1 0 0 9 9\r\n0\r\n")}),
+                Succeeds());
+
     EXPECT_THAT(runSteps({"read-vura", tempPath("missing")}), ExitsWith(1));
+}
+
+TEST_F(VuraIn, ACutFileIsAnErrorAndNoFieldCrashes)
+{
+    const std::string whole = readFile(sourcePath("tests/translators/vura/every_tag.vura"));
+    const auto lines = cppSplit(whole, "\n");
+    for (size_t end = 0; end < lines.size(); ++end) {
+        std::string cut;
+        for (size_t i = 0; i < end; ++i)
+            cut += std::string(lines[i]) + "\n";
+        EXPECT_THAT(runSteps({"read-vura", writeFile("cut.vura", cut)}), ExitsWith(1)) << cut;
+    }
+
+    // Each field in turn becomes a value that does not fit it.
+    for (size_t line = 1; line + 1 < lines.size(); ++line) {
+        const auto fields = cppSplit(lines[line]);
+        for (size_t field = 0; field < fields.size(); ++field) {
+            for (const char* value : {"-1", "0", "99999", "-2147483649", "x"}) {
+                std::string text;
+                for (size_t i = 0; i < lines.size(); ++i) {
+                    for (size_t f = 0; i == line && f < fields.size(); ++f)
+                        text += (f == field ? std::string(value) : std::string(fields[f])) + " ";
+                    text += (i == line ? "" : std::string(lines[i])) + "\n";
+                }
+                const int status = runSteps({"read-vura", writeFile("changed.vura", text)}).status;
+                EXPECT_TRUE(status == 0 || status == 1) << text;
+            }
+        }
+    }
 }
 
 } // namespace
