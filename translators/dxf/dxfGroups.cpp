@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <utility>
 
 namespace io {
@@ -35,6 +36,13 @@ double toNumber(std::string value)
     return cppLeadingNumber<double>(value);
 }
 
+/// The codes of coordinates, distances, scales and angles.
+bool isRealCode(unsigned code)
+{
+    return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
+           (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059);
+}
+
 } // namespace
 
 void DxfGroups::add(unsigned code, const std::string& value)
@@ -42,6 +50,10 @@ void DxfGroups::add(unsigned code, const std::string& value)
     m_line += 2;
     if (code == recordStart)
         return beginRecord(value);
+    // dxflib would pass on an infinity or a NaN, which no shape can hold.
+    if (isRealCode(code) && !std::isfinite(toNumber(value)))
+        fail(m_open.type + " with the value " + std::string(cppTrim(value)) + " of group code " +
+             std::to_string(code));
     if (code == embeddedObject && m_open.type == "MTEXT")
         m_open.isOfInterest = false;
     if (!m_open.isOfInterest)

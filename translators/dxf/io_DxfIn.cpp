@@ -166,10 +166,18 @@ Grid io_DxfIn::gridOf(const DL_InsertData& insert, int turns)
 void io_DxfIn::addInsert(const DL_InsertData& insert)
 {
     const int turns = quarterTurnsOf(insert.angle, "instance", insert.name);
+    double sx = insert.sx;
+    double sy = insert.sy;
+    if (sx == 0 || sy == 0) {
+        db::error("Instance %s has a scale of 0, which leaves nothing of it; 1 is taken\n",
+                  insert.name.c_str());
+        sx = sx == 0 ? std::copysign(1.0, sx) : sx;
+        sy = sy == 0 ? std::copysign(1.0, sy) : sy;
+    }
     // A negative x scale is a mirror about the X axis and half a turn.
-    const orient_t orient = makeOrient(turns + (insert.sx < 0 ? 2 : 0), (insert.sx < 0) != (insert.sy < 0));
-    const double magnification = std::abs(insert.sx);
-    if (magnification != 1.0 || std::abs(insert.sy) != 1.0)
+    const orient_t orient = makeOrient(turns + (sx < 0 ? 2 : 0), (sx < 0) != (sy < 0));
+    const double magnification = std::abs(sx);
+    if (magnification != 1.0 || std::abs(sy) != 1.0)
         db::warn("Instance %s with magnification other than 1!\n", insert.name.c_str());
 
     const MasterName master = {m_lib->libName(), insert.name, "layout"};
