@@ -57,13 +57,14 @@ Tag Reader::vuraRead()
 std::optional<Rectangle> Reader::vuraReadRectangle()
 {
     Rectangle box{};
-    return complete(take(box.layer, box.x1, box.y1, box.x2, box.y2), box);
+    return complete(take(box.layer, box.x1, box.y1, box.x2, box.y2) && box.layer >= 0, box);
 }
 
 std::optional<Figure> Reader::readFigure(bool hasWidth)
 {
     Figure figure{};
-    bool wasRead = hasWidth ? take(figure.layer, figure.width) : take(figure.layer);
+    bool wasRead = (hasWidth ? take(figure.layer, figure.width) : take(figure.layer)) && figure.layer >= 0 &&
+                   figure.width >= 0;
     while (wasRead && !m_rest.empty())
         wasRead = take(figure.values.emplace_back());
     return complete(wasRead, figure);
@@ -72,13 +73,17 @@ std::optional<Figure> Reader::readFigure(bool hasWidth)
 std::optional<Circle> Reader::vuraReadCircle()
 {
     Circle circle{};
-    return complete(take(circle.layer, circle.radius, circle.x, circle.y), circle);
+    return complete(take(circle.layer, circle.radius, circle.x, circle.y) && circle.layer >= 0 &&
+                        circle.radius >= 0,
+                    circle);
 }
 
 std::optional<Text> Reader::vuraReadSignalName()
 {
     Text text{};
-    return complete(take(text.layer, text.height, text.flags, text.x, text.y, text.name), text);
+    return complete(take(text.layer, text.height, text.flags, text.x, text.y, text.name) && text.layer >= 0 &&
+                        text.height >= 0,
+                    text);
 }
 
 std::optional<Instance> Reader::vuraReadInstance()

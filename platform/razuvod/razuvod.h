@@ -53,7 +53,8 @@ struct Instance {
 };
 
 /// Reads a file record by record: `vuraRead` gives the tag, and the accessor for that tag the contents, or
-/// nothing when the record does not have the form that the tag calls for.
+/// nothing when the record does not have the form that the tag calls for. Layers, widths, radii and heights
+/// are never negative.
 class Reader {
 public:
     /// Throws a `cppException` when the file cannot be opened or is no VURA file.

@@ -41,6 +41,8 @@ TEST_F(VuraIn, FaultsAreErrorsAndCostOnlyTheirRecords)
         {"15 a\n1 1 0 0 9 9\n", "ends before its end record", 1},
         {"15 a\n1 1 0 0 9\n1 1 0 0 9 9\n0\n", "line 3: the record with tag 1 cannot be read", 1},
         {"15 a\n2 1 0 0 99999999999 0\n0\n", "tag 2 cannot be read", 0},
+        {"15 a\n1 -1 0 0 9 9\n3 1 -5 0 0 9 0\n7 1 -3 0 0\n22 1 -1 0 0 0 t\n0\n",
+         "line 6: the record with tag 22", 0},
         {"15 a\n15\n1 1 0 0 9 9\n0\n", "line 4: there is no cell for this record", 0},
         {"15 a\nrubbish\n0\n", "line 3: expected a tag", 0},
         {"15 a\n11 1 1 1 0 0 0 0 a\n0\n", "Recursive placement", 0},
