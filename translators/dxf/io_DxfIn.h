@@ -88,6 +88,8 @@ private:
     };
 
     static void note(const char* text) { db::msgNoPrompt("%s", text); }
+    /// Reports an entity with a value that no shape can take.
+    void skip(const char* entity, const char* field, double value) const;
     /// The quarter turns of an angle in degrees; 0, with an error, for one that is no multiple of 90.
     static int quarterTurnsOf(double degrees, const char* kind, const std::string& name);
 

@@ -41,6 +41,11 @@ db_TextAlign alignOfAttachment(int point)
 
 } // namespace
 
+void io_DxfIn::skip(const char* entity, const char* field, double value) const
+{
+    db::error("%s with the %s %g in cell %s is skipped\n", entity, field, value, m_view->cellName());
+}
+
 int io_DxfIn::filledLayer()
 {
     const int layer = entityLayer();
@@ -60,11 +65,15 @@ void io_DxfIn::addLine(const DL_LineData& line)
 
 void io_DxfIn::addCircle(const DL_CircleData& circle)
 {
+    if (circle.radius < 0)
+        return skip("CIRCLE", "radius", circle.radius);
     m_view->dbCreateCircle(toPoint(circle.cx, circle.cy), toLength(circle.radius), filledLayer());
 }
 
 void io_DxfIn::addArc(const DL_ArcData& arc)
 {
+    if (arc.radius < 0)
+        return skip("ARC", "radius", arc.radius);
     const double sweep = arc.angle2 - arc.angle1;
     const int radius = toLength(arc.radius);
     m_view->dbCreateArc(toPoint(arc.cx, arc.cy), radius, radius, arc.angle1, sweep < 0 ? sweep + 360 : sweep,
@@ -73,6 +82,8 @@ void io_DxfIn::addArc(const DL_ArcData& arc)
 
 void io_DxfIn::addEllipse(const DL_EllipseData& ellipse)
 {
+    if (ellipse.ratio <= 0)
+        return skip("ELLIPSE", "axis ratio", ellipse.ratio);
     // The end of the major axis is given relative to the centre.
     int xRadius = toLength(std::abs(ellipse.mx));
     int yRadius = toLength(std::abs(ellipse.my));

@@ -150,6 +150,8 @@ TEST_F(DxfIn, FaultsAreErrors)
         {drawing("0 CIRCLE 10 1e7 40 1"), "out of range"},
         {drawing("0 ARC 40 1 50 -inf 51 nan"), "ARC with the value -inf of group code 50"},
         {drawing("0 INSERT 2 leaf 41 -0", leaf), "Instance leaf has a scale of 0"},
+        {drawing("0 CIRCLE 40 -1 0 ARC 40 -2 0 ELLIPSE 11 1 40 0"),
+         "ELLIPSE with the axis ratio 0 in cell TOP"},
         {drawing("0 SOLID 10 0 20 0 11 1 21 1 12 2 22 2 13 2 23 2"), "Bad solid!"},
         {drawing("0 LWPOLYLINE 90 1073741824 10 0 20 0"), "bad count"},
         {drawing("0 LWPOLYLINE 90 1 10 0 20 0 10 1 20 1"), "announces 1 points and has 2"},
