@@ -3,6 +3,8 @@
 #include "libcpp/cpp_exception.h"
 #include "libcpp/cpp_string.h"
 
+#include <dxflib/dl_codes.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
@@ -48,6 +50,9 @@ bool isRealCode(unsigned code)
 void DxfGroups::add(unsigned code, const std::string& value)
 {
     m_line += 2;
+    // dxflib reads a line in pieces of this size, and takes the next piece for the next line.
+    if (value.size() + 1 >= DL_DXF_MAXLINE)
+        fail(cppFormat("a value of %zu or more characters, which is more than can be read", value.size()));
     if (code == recordStart)
         return beginRecord(value);
     // dxflib would pass on an infinity or a NaN, which no shape can hold.

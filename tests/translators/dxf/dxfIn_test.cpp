@@ -156,12 +156,14 @@ TEST_F(DxfIn, FaultsAreErrors)
         {drawing("0 LWPOLYLINE 90 1073741824 10 0 20 0"), "bad count"},
         {drawing("0 LWPOLYLINE 90 1 10 0 20 0 10 1 20 1"), "announces 1 points and has 2"},
         {drawing("0 SPLINE 72 99999"), "announces 99999 points and has 0"},
+        {drawing("0 TEXT 1 " + std::string(1023, 'x')), "a value of 1023 or more characters"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = read(c.contents);
         EXPECT_THAT(outcome, ExitsWith(1)) << c.message;
         EXPECT_THAT(outcome.err, HasSubstr(c.message));
     }
+    EXPECT_THAT(read(drawing("0 TEXT 1 " + std::string(1022, 'x'))), Succeeds());
     for (const std::string& unreadable : {tempPath("missing"), tempPath("")})
         EXPECT_THAT(runLayoutio({"read-dxf", unreadable, "--cell", "a"}), ExitsWith(1));
 }
