@@ -1,6 +1,7 @@
 // The DXF reader's drawing entities.
 #include "translators/dxf/io_DxfIn.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -37,6 +38,31 @@ db_TextAlign alignOfJustification(int horizontal, int vertical)
 db_TextAlign alignOfAttachment(int point)
 {
     return point >= 1 && point <= 9 ? makeAlign((point - 1) % 3, (point - 1) / 3) : db_TextAlign::LeftBottom;
+}
+
+/// A path that draws a closed outline with every corner joined: it begins and ends in the middle of a side,
+/// or, where no side has its middle on the grid, runs along the first side twice.
+std::vector<Point> ringPath(std::vector<Point> points)
+{
+    compressPoints(points, true);
+    const size_t count = points.size();
+    if (count < 2)
+        return points;
+    for (size_t i = 0; i < count; ++i) {
+        const Point from = points[i];
+        const Point to = points[(i + 1) % count];
+        const int64_t dx = int64_t(to.x) - from.x;
+        const int64_t dy = int64_t(to.y) - from.y;
+        if (dx % 2 != 0 || dy % 2 != 0)
+            continue;
+        std::ranges::rotate(points, points.begin() + int64_t((i + 1) % count));
+        points.insert(points.begin(), from.shifted(dx / 2, dy / 2));
+        points.push_back(points.front());
+        return points;
+    }
+    points.push_back(points[0]);
+    points.push_back(points[1]);
+    return points;
 }
 
 } // namespace
@@ -153,10 +179,11 @@ void io_DxfIn::createPolyline(Polyline& polyline)
         db::warn("Closed polyline of two vertices at (%d %d) in cell %s dropped\n", points[0].x, points[0].y,
                  m_view->cellName());
     } else {
+        // A polyline with a width ends square at its first and last vertex.
         if (isClosed)
-            points.push_back(points.front());
+            points = ringPath(std::move(points));
         compressPoints(points, false);
-        m_view->dbCreatePath(points, layer, {width, PathStyle::Round, width / 2, width / 2});
+        m_view->dbCreatePath(points, layer, {width, PathStyle::Flush, 0, 0});
     }
 }
 

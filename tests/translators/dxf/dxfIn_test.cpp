@@ -78,8 +78,24 @@ TEST_F(DxfIn, OutlinesKeepTheirOrderClosingSideAndEveryPoint)
     EXPECT_THAT(static_cast<polygon*>(shapes.at(0))->points(),
                 ElementsAre(Point(0, 0), Point(1000, 0), Point(1000, 1000), Point(0, 1000)));
     EXPECT_THAT(static_cast<path*>(shapes.at(1))->points(),
-                ElementsAre(Point(0, 0), Point(1000, 0), Point(0, 1000), Point(0, 0)));
+                ElementsAre(Point(500, 0), Point(1000, 0), Point(0, 1000), Point(0, 0), Point(500, 0)));
     EXPECT_EQ(static_cast<path*>(shapes.at(2))->points().size(), 70'000U);
+}
+
+TEST_F(DxfIn, WidePolylinesEndSquareAndJoinEveryCornerOfARing)
+{
+    // An open line, a ring, and a ring whose sides have no middle on the grid.
+    const std::string entities =
+        "0 LWPOLYLINE 8 L1D0 90 3 70 0 43 1 10 0 20 0 10 10 20 0 10 10 20 10 "
+        "0 LWPOLYLINE 8 L1D0 90 4 70 1 43 0.5 10 20 20 0 10 30 20 0 10 30 20 10 10 20 20 10 "
+        "0 POLYLINE 8 L1D0 70 1 40 0.2 41 0.2 0 VERTEX 10 40 20 0 0 VERTEX 10 43.001 20 0 "
+        "0 VERTEX 10 43.001 20 3.001 0 VERTEX 10 40 20 3.001 0 SEQEND";
+    // KLayout takes a file for DXF only when it begins with a header, and names the pair 1/0 L1D0.
+    const std::string dxf = writeFile("TOP.dxf", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n" + drawing(entities));
+    tech().getLayerNum({1, 0}, true);
+    const std::string gds = tempPath("TOP.gds");
+    ASSERT_THAT(runSteps({"read-dxf", dxf, "write-gds", gds}), Succeeds());
+    EXPECT_TRUE(sameLayout(gds, dxf));
 }
 
 TEST_F(DxfIn, InsertsAreScaledThenTurnedAndOnlyTheTurnMovesTheGrid)
