@@ -153,9 +153,26 @@ void DxfDrawing::writeLayerTable()
     const techFile& tech = *m_top.lib()->tech();
     std::vector<std::pair<std::string, int>> colors = {{"0", 250}};
     cppStringSet names = {"0", ""};
+    const auto add = [&](const techFile& owner, int layer) {
+        constexpr int white = 7;
+        if (names.insert(cppToUpper(owner.getLayerName(layer))).second)
+            colors.emplace_back(owner.getLayerName(layer), &owner == &tech ? layer2Index(layer) : white);
+    };
     for (int layer = 0; layer < tech.numLayers(); ++layer) {
-        if (tech.layerTable(layer).defined && names.insert(cppToUpper(tech.getLayerName(layer))).second)
-            colors.emplace_back(tech.getLayerName(layer), layer2Index(layer));
+        if (tech.layerTable(layer).defined)
+            add(tech, layer);
+    }
+    // So are the layers of the entities that no defined layer names, such as that of the texts.
+    std::vector<const cellView*> views = {&m_top};
+    for (const Block& block : m_blocks) {
+        if (block.view)
+            views.push_back(block.view);
+    }
+    for (const cellView* view : views) {
+        for (const lpp* objects : view->getLppList()) {
+            if (objects->layer() != Layer::Instances)
+                add(*view->lib()->tech(), objects->layer());
+        }
     }
 
     m_writer.tableLayers(static_cast<int>(colors.size()));

@@ -3,7 +3,7 @@
     describe.py FILE [--audit]
 
 The lines are those of `describe` in describe.h, at 1000 database units per drawing unit. With --audit, anything
-that ezdxf's audit finds wrong with the file is printed too.
+that ezdxf's audit finds wrong with the file is printed too, and each layer that entities use but the table lacks.
 """
 
 import math
@@ -112,6 +112,11 @@ if "--audit" in sys.argv:
     fixes = [fix for fix in auditor.fixes if fix.code != ezdxf.audit.AuditError.INVALID_OWNER_HANDLE]
     for finding in auditor.errors + fixes:
         print("audit:", finding.message)
+    # DXF lets an entity name a layer that its table lacks, but not every reader copes.
+    defined = {layer.dxf.name.lower() for layer in drawing.layers}
+    for name in sorted({entity.dxf.layer for block in drawing.blocks for entity in block}):
+        if name.lower() not in defined:
+            print("audit: undefined layer", name)
 else:
     drawing, _ = recover.readfile(sys.argv[1])
 
