@@ -29,4 +29,14 @@ inline std::string compareNetlists(const std::string& first, const std::string& 
     return outcome.status == 0 ? std::string(cppSplit(outcome.out, "\n").back()) : outcome.out + outcome.err;
 }
 
+/// netgen's verdict on a subcircuit of two files, each flattened: "same" and the number of its devices, or
+/// "different" and netgen's report. It matches pins by name and leaves device parameters alone.
+inline std::string sameCircuit(const std::string& first, const std::string& second, const std::string& top)
+{
+    const Outcome outcome =
+        runProgram({"python3", sourcePath("tests/translators/cdl/same_circuit.py"), first, second, top});
+    const std::string_view verdict = cppSplit(outcome.out, "\n").front();
+    return verdict.starts_with("same") ? std::string(verdict) : outcome.out + outcome.err;
+}
+
 } // namespace test

@@ -99,6 +99,7 @@ TEST_F(CdlSamples, TheFlatIhpSramIsTheSameCircuit)
     const std::string top = "RM_IHPSG13_1P_256x8_c3_bm_bist";
     const std::string original = sample("cdl/" + top + ".cdl");
     ASSERT_THAT(runSteps({"flatten-cdl", original, out, "--top", top}), Succeeds());
+    EXPECT_EQ(sameCircuit(original, out, top), "same 22951");
     EXPECT_EQ(compareNetlists(original, out, top), "same 22951");
 }
 
