@@ -6,12 +6,11 @@ is shown in the table.
 """
 
 import argparse
-import os
+import json
 import runpy
 import subprocess
 import sys
 import tempfile
-import time
 from collections import namedtuple
 from pathlib import Path
 
@@ -21,6 +20,20 @@ KLAYOUT_TOOLS = "/usr/lib/klayout"
 
 Measurement = namedtuple("Measurement", "seconds mebibytes output")
 
+# Linux carries a process's peak memory across exec, and Python starts a program from a process that shares its
+# own memory. The checks make this process large, so the measured programs are started by a small one.
+LAUNCHER = r"""
+import json, os, subprocess, sys, time
+for line in sys.stdin:
+    command, log = json.loads(line)
+    with open(log, "w") as output:
+        start = time.perf_counter()
+        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=output, stderr=output)
+        _, wait_status, usage = os.wait4(process.pid, 0)
+    seconds = time.perf_counter() - start
+    print(json.dumps([seconds, os.waitstatus_to_exitcode(wait_status), usage.ru_maxrss]), flush=True)
+"""
+
 
 class Bench:
     def __init__(self, folder, repeats):
@@ -28,6 +41,8 @@ class Bench:
         self.repeats = repeats
         self.rows = []
         self.failures = []
+        self.launcher = subprocess.Popen([sys.executable, "-c", LAUNCHER], stdin=subprocess.PIPE,
+                                         stdout=subprocess.PIPE, text=True)
 
     def workload(self, name, scale=1):
         """Returns the folder that holds the files of one of workloads.py's sets, made at the first use."""
@@ -87,17 +102,12 @@ class Bench:
         self.check(self._run(command, 0).output.endswith("same\n"), f"{second} differs from {first}")
 
     def _run(self, command, status):
-        with tempfile.TemporaryFile("w+", errors="replace") as log:
-            start = time.perf_counter()
-            process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-            _, wait_status, usage = os.wait4(process.pid, 0)
-            seconds = time.perf_counter() - start
-            process.returncode = os.waitstatus_to_exitcode(wait_status)
-            log.seek(0)
+        with tempfile.NamedTemporaryFile("r", errors="replace") as log:
+            print(json.dumps([command, log.name]), file=self.launcher.stdin, flush=True)
+            seconds, returncode, kibibytes = json.loads(self.launcher.stdout.readline())
             output = log.read()
-        self.check(process.returncode == status,
-                   f"{' '.join(command)} exited with {process.returncode}: {output[-500:]}")
-        return Measurement(seconds, usage.ru_maxrss / 1024, output)
+        self.check(returncode == status, f"{' '.join(command)} exited with {returncode}: {output[-500:]}")
+        return Measurement(seconds, kibibytes / 1024, output)
 
 
 def klayout_command(script, variables):
