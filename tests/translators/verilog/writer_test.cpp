@@ -170,16 +170,25 @@ TEST_P(VerilogSample, IsWrittenBackAsTheSameCircuit)
     REQUIRE_SAMPLES();
     const Sample& netlist = GetParam();
     const std::string original = sample(std::string("verilog/") + netlist.file);
+    // yosys writes the same netlist with a banner, attributes, escaped names and assigns.
+    const std::string rewritten = tempPath("yosys.v");
+    ASSERT_THAT(
+        runProgram({"yosys", "-q", "-p", "read_verilog " + original + "; write_verilog " + rewritten}),
+        Succeeds());
     Strings lefs;
-    Strings steps;
+    Strings lefSteps;
     for (const std::string& lef : netlist.lefs)
-        steps.insert(steps.end(), {"read-lef", lefs.emplace_back(sample("lefdef/" + lef))});
-    steps.insert(steps.end(), {"read-verilog", original, "--power", netlist.power, "--ground", netlist.ground,
-                               "--flatten", netlist.top, "write-verilog", tempPath("out.v"), "--cell",
-                               netlist.top, "write-verilog", tempPath("flat.v"), "--view", "autoLayout"});
-    ASSERT_THAT(runLayoutio(steps), Succeeds());
-    EXPECT_TRUE(sameNetlist(netlist.top, original, tempPath("out.v"), lefs));
-    EXPECT_TRUE(sameNetlist(netlist.top, original, tempPath("flat.v"), lefs));
+        lefSteps.insert(lefSteps.end(), {"read-lef", lefs.emplace_back(sample("lefdef/" + lef))});
+    for (const std::string& source : {original, rewritten}) {
+        Strings steps = lefSteps;
+        steps.insert(steps.end(),
+                     {"read-verilog", source, "--power", netlist.power, "--ground", netlist.ground,
+                      "--flatten", netlist.top, "write-verilog", tempPath("out.v"), "--cell", netlist.top,
+                      "write-verilog", tempPath("flat.v"), "--view", "autoLayout"});
+        ASSERT_THAT(runLayoutio(steps), Succeeds()) << source;
+        EXPECT_TRUE(sameNetlist(netlist.top, original, tempPath("out.v"), lefs)) << source;
+        EXPECT_TRUE(sameNetlist(netlist.top, original, tempPath("flat.v"), lefs)) << source;
+    }
 }
 
 TEST_F(VerilogOut, AFlattenedNetlistHasTheConnectionsOfItsRoutedLayout)
