@@ -30,6 +30,7 @@ std::vector<std::string> nodesOf(const cdb::pin& pin)
     if (bus.numBits() == 1)
         return {pin.name()};
     std::vector<std::string> nodes;
+    nodes.reserve(bus.numBits());
     for (int bit = 0; bit < bus.numBits(); ++bit)
         nodes.push_back(bus.bitName(bit));
     return nodes;

@@ -11,7 +11,7 @@ using Port = VerilogScope::Port;
 constexpr size_t headerWidth = 80;
 
 /// An escaped name brings its own blank.
-std::string withBlank(std::string text)
+std::string withBlank(const std::string& text)
 {
     return text.ends_with(' ') ? text : text + ' ';
 }

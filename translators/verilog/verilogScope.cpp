@@ -180,6 +180,7 @@ std::string VerilogScope::spellSlice(const cdb::BusBits& slice) const
         return vector.name + rangeText(slice);
     // A part-select can neither skip bits nor run against its vector.
     std::vector<std::string> bits;
+    bits.reserve(slice.numBits());
     for (int position = 0; position < slice.numBits(); ++position)
         bits.push_back(vector.bit(slice.index(position)));
     return concatenation(bits);
