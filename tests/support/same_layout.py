@@ -10,6 +10,8 @@ an empty XOR on every layer.
     texts=none    leave the texts out
     ignore=CELL   leave that cell out
     slack=N       overlook what is narrower than 2N units in an XOR, as between two outlines of one circle
+    strict=1      OASIS files must keep the promise of strict mode: their tables whole and where the END
+                  record says they are
 
 KLayout is slow to start, so FILE may be several, one to a line; they are compared pair by pair.
 """
@@ -22,11 +24,15 @@ top = globals().get("top")
 texts = globals().get("texts", "plain")
 ignore = globals().get("ignore")
 slack = int(globals().get("slack", 0))
+strict = globals().get("strict") == "1"
 
 
 def load(path):
+    options = pya.LoadLayoutOptions()
+    if strict:
+        options.oasis_expect_strict_mode = 1
     layout = pya.Layout()
-    layout.read(path)
+    layout.read(path, options)
     if ignore and layout.has_cell(ignore):
         layout.cell(ignore).delete()
     if top:

@@ -157,6 +157,7 @@ void Writer::writeCells()
         if (m_options.reportCells && !m_isInViaCells)
             db::infoNoPrompt("Writing cell %s view %s\n", view.cellName(), view.viewName());
         m_cells[number].offset = m_out.oaOffset();
+        m_cells[number].isViaCell = m_isInViaCells;
         m_out.oaWriteCellRecord(number);
         writeBlock([&] { writeCellData(view); });
     }
@@ -212,7 +213,7 @@ void Writer::writeNames()
         m_out.oaWriteCellRefRecord(name, number);
         if (m_out.isStrict() && m_options.cellOffsets) {
             m_out.oaWritePropertyRecord(Info::OneValue | Info::Name | Info::ByNumber | Info::Standard,
-                                        m_propNames.numberOf("S_CELL_OFFSET"), m_cells[number].offset);
+                                        m_propNames.numberOf("S_CELL_OFFSET"), offsetOf(number));
         }
     });
     writeTable(m_texts, offsets.textStrings, [this](const std::string& text, uint32_t number) {
@@ -221,6 +222,22 @@ void Writer::writeNames()
     });
     if (m_options.layerNames)
         writeLayerNames();
+}
+
+/// Where the CELL record of a cell name stands; 0 for a cell that is not written.
+uint64_t Writer::offsetOf(uint32_t number) const
+{
+    const Cell& cell = m_cells[number];
+    // The header comes first, so no CELL record stands at 0. A name that promised an offset it could not keep
+    // would send a reader to the wrong cell.
+    if (cell.view && cell.offset == 0) {
+        if (cell.isViaCell)
+            db::error("Failed to find offset for via %s ref %d\n", m_cellNames[number].c_str(), int(number));
+        else
+            db::error("Failed to find offset for cell %s ref %d\n", m_cellNames[number].c_str(), int(number));
+        cppThrow("Hit unreachable code! ");
+    }
+    return cell.offset;
 }
 
 void Writer::writeLayerNames()

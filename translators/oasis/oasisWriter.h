@@ -46,8 +46,10 @@ private:
     struct Cell {
         /// Null for a cell that is placed but not written.
         const cdb::cellView* view = nullptr;
-        /// That of its CELL record.
+        /// That of its CELL record; 0 until it is written.
         uint64_t offset = 0;
+        /// Written because a via or a via cell needs it, rather than chosen.
+        bool isViaCell = false;
     };
 
     struct Modals : oaModalGeometry {
@@ -67,6 +69,7 @@ private:
     template <class WriteRecord>
     void writeTable(NameTable& table, uint64_t& offset, WriteRecord writeRecord);
     void writeNames();
+    uint64_t offsetOf(uint32_t number) const;
     void writeLayerNames();
     void checkCharacters(const char* kind, const std::string& text, char lowest);
     void writeCells();

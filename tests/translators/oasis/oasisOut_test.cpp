@@ -16,7 +16,7 @@ struct OasisOut : DbTest {
     Outcome write(Strings options = {})
     {
         options.insert(options.begin(), {"write-oasis", tempPath("out.oas")});
-        const Outcome outcome = runSteps(options);
+        Outcome outcome = runSteps(options);
         bytes = readFile(tempPath("out.oas"));
         return outcome;
     }
@@ -200,7 +200,7 @@ TEST_F(OasisOut, AWireKeepsItsExtent)
         for (const char* segments : {"--segments-as-paths", "--no-segments-as-paths"}) {
             ASSERT_THAT(write({segments}), Succeeds());
             cdb::library& back = readBack();
-            for (const int16_t number : {1, 2}) {
+            for (const int16_t number : {int16_t(1), int16_t(2)}) {
                 Rect extent;
                 for (const Rect& part : boxesOn(back, number))
                     extent.unionWith(part);

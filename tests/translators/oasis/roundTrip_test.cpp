@@ -3,6 +3,7 @@
 #include "tests/support/support.h"
 
 #include <filesystem>
+#include <sstream>
 
 namespace test::oasis {
 namespace {
@@ -22,19 +23,29 @@ struct OasisRoundTrip : DbTest {
         return runSteps(steps);
     }
 
-    void expectSame(const std::string& first, const std::string& second)
+    /// `isStrict` says that the second file claims strict mode, which KLayout is then to check.
+    void expectSame(const std::string& first, const std::string& second, bool isStrict = false)
     {
-        m_firsts += first + "\n";
-        m_seconds += second + "\n";
+        Pairs& pairs = m_pairs[isStrict];
+        pairs.firsts += first + "\n";
+        pairs.seconds += second + "\n";
     }
 
     /// Has KLayout load the pairs so far, which it must do without a word, and compare them.
-    void judge(Strings variables = {})
+    void judge(const Strings& variables = {})
     {
-        variables.push_back("first=" + std::exchange(m_firsts, ""));
-        variables.push_back("second=" + std::exchange(m_seconds, ""));
-        const Outcome outcome = runKLayout("tests/support/same_layout.py", variables);
-        EXPECT_EQ(outcome.out + outcome.err, "same\n");
+        for (const bool isStrict : {false, true}) {
+            Pairs pairs = std::exchange(m_pairs[isStrict], {});
+            if (pairs.firsts.empty())
+                continue;
+            Strings all = variables;
+            all.push_back("first=" + pairs.firsts);
+            all.push_back("second=" + pairs.seconds);
+            if (isStrict)
+                all.emplace_back("strict=1");
+            const Outcome outcome = runKLayout("tests/support/same_layout.py", all);
+            EXPECT_EQ(outcome.out + outcome.err, "same\n") << (isStrict ? "strict" : "");
+        }
     }
 
     void expectSameAsGds(const std::string& source)
@@ -45,9 +56,13 @@ struct OasisRoundTrip : DbTest {
     }
 
 private:
+    struct Pairs {
+        std::string firsts;
+        std::string seconds;
+    };
+
     int m_outputs = 0;
-    std::string m_firsts;
-    std::string m_seconds;
+    Pairs m_pairs[2];
 };
 
 /// Every object of the library as a line of text, but for what OASIS does not hold.
@@ -85,17 +100,32 @@ Strings contentsOf(const cdb::library& lib)
     return lines;
 }
 
+/// The samples that the collection's list marks as breaking the format on purpose.
+Strings invalidSamples()
+{
+    Strings invalid;
+    std::istringstream list(readFile(sample("SOURCES.md")));
+    for (std::string line; std::getline(list, line);) {
+        const size_t name = line.find("| `oasis/");
+        if (name == 0 && line.find("| INVALID") != std::string::npos)
+            invalid.push_back(sample(line.substr(3, line.find('`', 3) - 3)));
+    }
+    return invalid;
+}
+
 TEST_F(OasisRoundTrip, SamplesAreReadAsKLayoutReadsThem)
 {
     REQUIRE_SAMPLES();
     const auto isAmong = [](const std::string& path, const Strings& stems) {
         return std::ranges::count(stems, std::filesystem::path(path).stem().string()) > 0;
     };
+    const Strings invalid = invalidSamples();
+    EXPECT_FALSE(invalid.empty());
     Strings files = samplesIn("oasis");
     std::ranges::copy(samplesIn("oasis/conformance-gpl"), std::back_inserter(files));
     Strings withCircles;
     for (const std::string& source : files) {
-        if (isAmong(source, {"t2.3", "t2.5", "t3.4", "t3.6", "t3.7"})) {
+        if (std::ranges::count(invalid, source) > 0) {
             const Outcome outcome = runLayoutio({"read-oasis", source});
             EXPECT_THAT(outcome, ExitsWith(1));
             EXPECT_THAT(outcome.err, testing::HasSubstr("byte offset"));
@@ -141,7 +171,7 @@ TEST_F(OasisRoundTrip, GdsSamplesStayTheSameInEveryMode)
                         Succeeds());
             EXPECT_TRUE(contentsOf(*db::getLibByName(back)) == contents) << oasis;
             EXPECT_EQ(db::getLibByName(back)->dbuPerUU(), lib().dbuPerUU());
-            expectSame(source, oasis);
+            expectSame(source, oasis, mode & 1);
         }
     }
     // KLayout keeps notes of its own in this structure, and hides it only when it reads GDSII.
@@ -179,7 +209,7 @@ TEST_F(OasisRoundTrip, ViasArraysAndMappedCellsComeOutAsInGds)
             }
             const std::string again = outputFor("again", "gds");
             ASSERT_THAT(runLayoutio({"read-oasis", oasis, "write-gds", again}), Succeeds());
-            expectSame(gds, oasis);
+            expectSame(gds, oasis, cppIsEqual(strict, "--strict"));
             expectSame(gds, again);
         }
     }
