@@ -32,21 +32,21 @@ def load(files):
     return layout
 
 
-def flat_shapes(cell, index):
-    """The cell's own shapes and those of its vias."""
-    region = pya.Region(cell.shapes(index))
-    for instance in cell.each_inst():
-        if instance.cell.name.startswith("via:"):
-            region += pya.Region(instance.cell.shapes(index)).transformed(instance.trans)
-    return region
-
-
 def contents(layout):
-    """The placements of all cells, and the shapes by cell and layer."""
+    """The placements of all cells, and the shapes by cell and layer with those of their vias.
+
+    Each cell loses its instances of other cells and then has its vias flattened into it, all within KLayout,
+    since a routed design has millions of vias."""
     cells = [cell for cell in layout.each_cell() if not cell.name.startswith("via:")]
-    placements = Counter((cell.name, instance.cell.name, str(instance.trans)) for cell in cells
-                         for instance in cell.each_inst() if not instance.cell.name.startswith("via:"))
-    shapes = {(cell.name, layout.get_info(index).name): flat_shapes(cell, index)
+    placements = Counter()
+    for cell in cells:
+        others = [instance for instance in cell.each_inst() if not instance.cell.name.startswith("via:")]
+        placements.update((cell.name, instance.cell.name, str(instance.trans)) for instance in others)
+        for instance in others:
+            instance.delete()
+    for cell in cells:
+        cell.flatten(False)
+    shapes = {(cell.name, layout.get_info(index).name): pya.Region(cell.shapes(index))
               for cell in cells for index in layout.layer_indexes()}
     return placements, shapes
 
