@@ -128,6 +128,9 @@ TEST_F(DefIn, WiringBecomesShapes)
         readDef(section(c.section, "n " + std::string(c.wiring)), {"--no-routing", "--no-special-routing"});
         EXPECT_TRUE(design().dbFindNetByName("n")->shapes().empty());
     }
+    // A later MASK finds the pair by its number, and a layer map may give it pairs of its own.
+    EXPECT_EQ(tech().layerTable(tech().getLayerNum("M1", "nt2")).maskNum, 2);
+    EXPECT_EQ(tech().layerTable(tech().getLayerNum("M2", "nt1")).maskNum, 1);
 }
 
 TEST_F(DefIn, ALongSpecialNetArrivesOnce)
@@ -188,6 +191,9 @@ TEST_F(DefIn, RowsSpanTheirSites)
 TEST_F(DefIn, ReportsWhatItCannotUse)
 {
     const std::string inv = section("COMPONENTS", "u INV + UNPLACED");
+    std::string seventeenPoints;
+    for (int x = 0; x < 17; ++x)
+        seventeenPoints += cppFormat(" ( %d 0 )", x);
     const struct {
         std::string statements;
         int status;
@@ -205,6 +211,7 @@ TEST_F(DefIn, ReportsWhatItCannotUse)
          "Via V12 already exists in library - ignored.\n"},
         {section("VIAS", "v + VIARULE r + LAYERS M1 V1 M2 + ROWCOL 99999 99999"), 1, "99999 by 99999 cuts"},
         {section("STYLES", "STYLE 8192 ( 0 0 ) ( 1 1 )"), 1, "Style number 8192 is out of range"},
+        {section("STYLES", "STYLE 3" + seventeenPoints), 1, "Style 3 has more than 16 points - ignored.\n"},
         {"STYLES 8192 ; END STYLES", 1, "Invalid index: Style table size overflow!\n"},
         {"ROW r none 0 0 N ;", 1, "Can't find site none, row r will not be created!\n"},
         {section("GROUPS", "g u"), 1, "Inst u not found for group g\n"},
@@ -276,14 +283,17 @@ TEST_F(DefOut, WritesTheFloorplanInTheUnitsOfTheDef)
                                   "DIEAREA ( 0 0 ) ( 4000 4000 ) ;\n"
                                   "ROW r core 0 0 FS DO 10 BY 1 STEP 800 0 ;\n"
                                   "TRACKS X 1234567 DO 50 STEP 200 LAYER M1 ;\n";
+    // The second layer of a rule has a spacing of its own, none.
+    const std::string rules = "NONDEFAULTRULES 1 ;\n  - n\n  + LAYER M1 WIDTH 600 SPACING 400\n"
+                              "  + LAYER M2 WIDTH 720 ;\nEND NONDEFAULTRULES\n";
     const std::string regions =
         "REGIONS 1 ;\n  - r ( 0 0 ) ( 2 2 ) ( 4 4 ) ( 6 6 ) + TYPE FENCE ;\nEND REGIONS\n";
-    const std::string components =
-        "COMPONENTS 1 ;\n  - p PAD + SOURCE USER + FIXED ( 10 20 ) FE ;\nEND COMPONENTS\n";
-    readDef(floorplan + regions + components + section("GROUPS", "g p + REGION r"));
-    EXPECT_THAT(written(),
-                AllOf(HasSubstr(floorplan), HasSubstr(regions + components),
-                      EndsWith("GROUPS 1 ;\n- g\n    p\n    + REGION r ;\nEND GROUPS\nEND DESIGN\n")));
+    const std::string components = "COMPONENTS 2 ;\n  - p PAD + SOURCE USER + FIXED ( 10 20 ) FE ;\n"
+                                   "  - q INV + PLACED ( 4000 0 ) N ;\nEND COMPONENTS\n";
+    readDef(floorplan + rules + regions + components + "GROUPS 2 ;\n- g p + REGION r ;\n- h q ;\nEND GROUPS");
+    EXPECT_THAT(written(), AllOf(HasSubstr(floorplan), HasSubstr(rules + regions + components),
+                                 EndsWith("GROUPS 2 ;\n- g\n    p\n    + REGION r ;\n- h\n    q\n    ;\n"
+                                          "END GROUPS\nEND DESIGN\n")));
 }
 
 TEST_F(DefOut, JoinsWiresOnlyWhereTheFileIsAlready)
