@@ -108,8 +108,10 @@ cdb::Point io_DefInComp::originOf(const Master& master, const defiPlacement& pla
 {
     const cdb::Rect oriented =
         cdb::transform(io::orientOf(placement.orient), {}).transformRect(master.outline);
-    return io_DefIn::toDbu(placement.point)
-        .shifted(int64_t(master.foreign.x) - oriented.left, int64_t(master.foreign.y) - oriented.bottom);
+    // An origin beyond the coordinate range is refused, not moved to its end, which would shift the cell.
+    const cdb::Point point = io_DefIn::toDbu(placement.point);
+    return {io_DefIn::coordinate(double(point.x) + master.foreign.x - oriented.left),
+            io_DefIn::coordinate(double(point.y) + master.foreign.y - oriented.bottom)};
 }
 
 void io_DefIn::processComps()

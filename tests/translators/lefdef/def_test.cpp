@@ -202,6 +202,7 @@ TEST_F(DefIn, ReportsWhatItCannotUse)
         {section("COMPONENTS", "u none"), 1, "Master cell none not found in library work\n"},
         {section("COMPONENTS", "u top"), 1, "Master cell top not found"},
         {inv, 0, "Component INV is unplaced at (0 0)\n"},
+        {section("COMPONENTS", "u INV + PLACED ( 2147483647 2147483647 ) FS"), 1, "out of range"},
         {"PINS 2 ; END PINS", 0, "Number of pins read (0) does not equal expected (2)\n"},
         {inv + section("SPECIALNETS", "n ( u X )"), 1, "Can't find pin X in master INV (inst u) for net n\n"},
         {section("NETS", "n ( u A )"), 0, "Inst u not found for net n\n"},
