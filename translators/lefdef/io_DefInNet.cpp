@@ -195,8 +195,7 @@ void io_DefInNet::passVia(const defiPathItem& item)
 
 void io_DefInNet::createRect(const defiPathItem& item) const
 {
-    cdb::Rect box = io_DefIn::toDbu(item.point, item.corner);
-    box.offset(m_point->x, m_point->y);
+    const cdb::Rect box = io_DefIn::placed(io_DefIn::toDbu(item.point, item.corner), {R0, *m_point});
     m_reader.design().dbCreateRect(box, m_layer)->setNet(m_net);
 }
 

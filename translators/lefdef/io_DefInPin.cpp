@@ -34,7 +34,7 @@ void io_DefInPin::parse(const defiPin& record)
                                        io_DefIn::toDbu(port.placement.point));
         for (const defiShape& rect : port.rects)
             createPort(*pin, rect.layer,
-                       placement.transformRect(io_DefIn::toDbu(rect.points[0], rect.points[1])));
+                       io_DefIn::placed(io_DefIn::toDbu(rect.points[0], rect.points[1]), placement));
     }
 }
 

@@ -40,6 +40,14 @@ bool io_LefDefBase::read(const char* format, bool gzip,
     return true;
 }
 
+cdb::Rect io_LefDefBase::placed(const cdb::Rect& box, const cdb::transform& placement)
+{
+    if (!box.isNull() &&
+        !(placement.keepsInRange(box.lowerLeft()) && placement.keepsInRange(box.upperRight())))
+        cppThrow("A placed shape reaches beyond the coordinate range\n");
+    return placement.transformRect(box);
+}
+
 int io_LefDefBase::outOfRange(double value)
 {
     cppThrow(cppFormat("A distance of %g database units is out of range\n", value));

@@ -16,6 +16,9 @@ public:
 
     /// The number of a layer-purpose pair, which is made when it is missing. Throws when the table is full.
     int layerOf(std::string_view name, std::string_view purpose) const;
+    /// `box` under `placement`. Throws when a corner lands beyond the coordinate range, where the database
+    /// would cut the box short.
+    static cdb::Rect placed(const cdb::Rect& box, const cdb::transform& placement);
 
 protected:
     /// Throws when an argument is null.

@@ -17,11 +17,12 @@ void addSymmetry(cdb::cellView& view, lefiSymmetry symmetry)
 }
 
 /// LEF draws a macro's shapes around its ORIGIN, so the lower left of its outline lies at minus that.
-cdb::Rect shiftedByOrigin(cdb::Rect box, const cdb::cellView& macro)
+cdb::Rect shiftedByOrigin(const cdb::Rect& box, const cdb::cellView& macro)
 {
-    box.offset(-int64_t(macro.dbGetIntProp("ORIGIN_X").value_or(0)),
-               -int64_t(macro.dbGetIntProp("ORIGIN_Y").value_or(0)));
-    return box;
+    const cdb::transform shift =
+        cdb::transform().shifted(-double(macro.dbGetIntProp("ORIGIN_X").value_or(0)),
+                                 -double(macro.dbGetIntProp("ORIGIN_Y").value_or(0)));
+    return io_LefIn::placed(box, shift);
 }
 
 } // namespace

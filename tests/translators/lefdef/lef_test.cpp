@@ -121,6 +121,7 @@ TEST_F(LefIn, ReportsWhatItDoesNotStore)
         {"MACRO c OBS LAYER m ; PATH 0 0 1 0 ; END END c", "line 1: PATH in a macro is skipped"},
         {"MACRO d OBS VIA 0 0 none ; END END d", "via none not found"},
         {"MACRO e SIZE 1e9 BY 1 ; END e", "out of range"},
+        {"MACRO f ORIGIN -2147483 0 ; SIZE 1 BY 1 ; END f", "beyond the coordinate range"},
     };
     for (const auto& [text, message] : cases)
         EXPECT_THAT(readLef(text).err, HasSubstr(message));
