@@ -47,6 +47,7 @@ def write_cds(folder, name, vias):
 
 
 def write_laker(folder, name, rows):
+    # Enough rows that the smaller file takes several times the start of the process.
     with open(folder / f"{name}.dsp", "w") as file:
         file.write("tfDisplayColor {\n")
         file.writelines(LAKER_COLOUR.format(n=n, red=n % 256, green=n // 256, blue=7) for n in range(LAYERS))
@@ -66,7 +67,7 @@ def run(bench):
     def fill(folder):
         for name, vias in ("large", VIAS), ("small", VIAS // 4):
             write_cds(folder, name, vias)
-            write_laker(folder, name, 4 * vias)
+            write_laker(folder, name, 12 * vias)
 
     folder = bench.generated("tech", fill)
 
