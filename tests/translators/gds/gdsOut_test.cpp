@@ -1,0 +1,307 @@
+#include "libcpp/cpp_exception.h"
+#include "tests/support/support.h"
+#include "translators/gds/gdsRecordWriter.h"
+
+#include <filesystem>
+
+namespace test::gds {
+namespace {
+
+using cdb::Point;
+using cdb::Rect;
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+struct GdsOut : DbTest {
+    GdsOut()
+    {
+        metal = tech().getLayerNum({1, 0}, true);
+        cut = tech().getLayerNum({2, 0}, true);
+    }
+
+    /// Writes the library with the options of `write-gds`, and gives back the records that our reader sees.
+    std::string written(const Strings& options = {})
+    {
+        const std::string path = tempPath(cppFormat("out-%d.gds", ++m_files));
+        Strings steps = {"write-gds", path};
+        steps.insert(steps.end(), options.begin(), options.end());
+        lastRun = runSteps(steps);
+        EXPECT_THAT(lastRun, Succeeds());
+        return dumpOf(path);
+    }
+
+    static std::string dumpOf(const std::string& path)
+    {
+        const std::string dump = path + ".txt";
+        const Outcome outcome = runLayoutio({"library", "reader", "read-gds", path, "--dump", dump});
+        EXPECT_THAT(outcome, Succeeds());
+        return readFile(dump);
+    }
+
+    static size_t count(const std::string& text, const std::string& part)
+    {
+        size_t found = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++found;
+        return found;
+    }
+
+    int metal = -1;
+    int cut = -1;
+    Outcome lastRun;
+
+private:
+    int m_files = 0;
+};
+
+std::string bytesOf(const std::function<void(io::gds::RecordWriter&)>& write, const std::string& path)
+{
+    {
+        cppStreamWriter stream(path);
+        io::gds::RecordWriter records(stream);
+        write(records);
+        stream.close();
+    }
+    return readFile(path);
+}
+
+std::string hex(const std::string& bytes)
+{
+    std::string text;
+    for (const char byte : bytes)
+        text += cppFormat("%s%02X", text.empty() ? "" : " ", uint8_t(byte));
+    return text;
+}
+
+TEST_F(GdsOut, RealsAreInExcess64)
+{
+    const struct {
+        double value;
+        const char* bytes;
+    } cases[] = {
+        {1.0, "41 10 00 00 00 00 00 00"},  {0.001, "3E 41 89 37 4B C6 A7 F0"},
+        {90.0, "42 5A 00 00 00 00 00 00"}, {4096.0, "44 10 00 00 00 00 00 00"},
+        {-1.0, "C1 10 00 00 00 00 00 00"}, {0.0, "00 00 00 00 00 00 00 00"},
+        {1e-9, "39 44 B8 2F A0 9B 5A 54"}, {0.0625, "40 10 00 00 00 00 00 00"},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = bytesOf(
+            [&](io::gds::RecordWriter& records) { records.writeReals(io::gds::Record::Mag, {c.value}); },
+            tempPath("real.bin"));
+        EXPECT_EQ(hex(bytes.substr(4)), c.bytes) << c.value;
+    }
+}
+
+TEST_F(GdsOut, RecordsNeverWrap)
+{
+    const std::string path = tempPath("records.bin");
+    EXPECT_EQ(
+        hex(bytesOf(
+            [](io::gds::RecordWriter& records) { records.writeString(io::gds::Record::String, "abcde"); },
+            path)),
+        "00 0A 19 06 61 62 63 64 65 00");
+    EXPECT_THROW(bytesOf(
+                     [](io::gds::RecordWriter& records) {
+                         records.writeString(io::gds::Record::String, std::string(65531, 'a'));
+                     },
+                     path),
+                 cppException);
+}
+
+TEST_F(GdsOut, AnEmptyLibraryFillsWholeBlocksUnlessCompressed)
+{
+    const std::string plain = tempPath("empty.gds");
+    ASSERT_THAT(runSteps({"write-gds", plain, "write-gds", tempPath("zipped.gds.gz")}), Succeeds());
+    const std::string bytes = readFile(plain);
+    ASSERT_EQ(bytes.size(), 2048U);
+    // HEADER 6, BGNLIB, LIBNAME, UNITS, ENDLIB, and zeros.
+    EXPECT_EQ(hex(bytes.substr(0, 6)), "00 06 00 02 00 06");
+    const size_t end = 6 + 28 + 8 + 20;
+    EXPECT_EQ(hex(bytes.substr(end, 4)), "00 04 04 00");
+    EXPECT_EQ(bytes.find_first_not_of('\0', end + 4), std::string::npos);
+
+    ASSERT_THAT(runProgram({"gzip", "-d", tempPath("zipped.gds.gz")}), Succeeds());
+    EXPECT_EQ(readFile(tempPath("zipped.gds")), bytes.substr(0, end + 4));
+}
+
+TEST_F(GdsOut, AnOutputThatCannotBeWrittenIsAnError)
+{
+    view("A").dbCreateRect({0, 0, 10, 10}, metal);
+    std::filesystem::create_symlink("/dev/full", tempPath("full.gds.gz"));
+    for (const std::string& path :
+         {std::string("/dev/full"), tempPath("full.gds.gz"), tempPath("none/a.gds")}) {
+        const Outcome outcome = runSteps({"write-gds", path});
+        EXPECT_THAT(outcome, ExitsWith(1)) << path;
+        EXPECT_THAT(outcome.err, HasSubstr("error: Can't ")) << path;
+    }
+    const Outcome outcome = runLayoutio({"library", "x", "write-gds", "/dev/full"});
+    EXPECT_THAT(outcome, ExitsWith(1));
+    EXPECT_THAT(outcome.err, HasSubstr("No space left on device"));
+}
+
+TEST_F(GdsOut, EachViewIsWrittenOnceHoweverOftenItIsNamed)
+{
+    view("A").dbCreateInst(view("B").masterName(), {0, 0}, R0);
+    view("B").dbCreateRect({0, 0, 10, 10}, metal);
+    view("C").dbCreateInst(view("B").masterName(), {0, 0}, R0);
+    lib().dbBindInstMasters();
+    const std::string records = written({"--cells", "A, \"A\",C,B"});
+    EXPECT_EQ(count(records, "Cell Name : A\n"), 1U);
+    EXPECT_EQ(count(records, "Cell Name : B\n"), 1U);
+    EXPECT_EQ(count(records, "Cell Name : C\n"), 1U);
+}
+
+TEST_F(GdsOut, ViaCellsAreWrittenOnceAndMadeOnesAreRemoved)
+{
+    for (const char* name : {"V1", "V2"}) {
+        cdb::via definition(name);
+        definition.addViaLayer(metal, {-10, -10, 10, 10});
+        definition.addViaLayer(cut, {-2, -2, 2, 2});
+        lib().addVia(definition);
+    }
+    // V2 has a cell of its own already, which is written as it is.
+    view("V2").dbCreateRect({-10, -10, 10, 10}, metal);
+    for (const char* cell : {"A", "B"}) {
+        for (const char* via : {"V1", "V2"}) {
+            view(cell).dbCreateViaInst(via, {100, 0}, R90);
+            view(cell).dbCreateViaInst(via, {200, 0}, R0);
+        }
+        view(cell).dbCreateRect({0, 0, 5, 5}, metal);
+    }
+    const std::vector<std::string> before = namesOf(lib().cells());
+
+    const std::string records = written({"--cells", "A,B"});
+    EXPECT_EQ(count(records, "Cell Name : V1\n"), 1U);
+    EXPECT_EQ(count(records, "Cell Name : V2\n"), 1U);
+    EXPECT_EQ(count(records, "Structure Name : V1\n"), 4U);
+    EXPECT_EQ(count(records, "Cell Name : tmp"), 0U);
+    EXPECT_EQ(namesOf(lib().cells()), before);
+
+    // The net filter chooses among the vias but leaves the shapes of their cells.
+    cdb::net* vdd = view("A").dbCreateNet("VDD");
+    for (cdb::viaInst* via : view("A").viaInsts())
+        via->setNet(vdd);
+    const std::string filtered = written({"--cells", "A", "--nets", "VDD"});
+    EXPECT_EQ(count(filtered, "Structure Name : V1\n"), 2U);
+    EXPECT_EQ(count(filtered, "\tBOUNDARY\n"), 3U);
+    EXPECT_EQ(namesOf(lib().cells()), before);
+}
+
+TEST_F(GdsOut, ArraysAndWiresSayWhatTheyAre)
+{
+    view("B").dbCreateRect({0, 0, 10, 10}, metal);
+    view("A").dbCreateArray(view("B").masterName(), {0, 0}, R90, 2,
+                            {.rows = 2, .columns = 3, .rowPitch = -20, .columnPitch = 10});
+    view("A").dbCreatePath(std::array{Point(0, 0), Point(100, 100)}, metal,
+                           {20, cdb::PathStyle::Diagonal, 14, 14});
+    view("A").dbCreatePath(std::array{Point(0, 0), Point(100, 0)}, metal,
+                           {20, cdb::PathStyle::HalfWidth, 5, 7});
+    lib().dbBindInstMasters();
+    const std::string records = written();
+    EXPECT_THAT(records,
+                HasSubstr("\tAREF\n\t\tStructure Name : B\n\t\tstrans : 0\n\t\tMagnification : 2\n"
+                          "\t\tAngle : 90\n\t\tColumns : 2 Rows : 3\n\t\t\t(0 , 0)\n\t\t\t(0 , -40)\n"
+                          "\t\t\t(30 , 0)\n"));
+    EXPECT_EQ(count(records, "\t\tPathType : 4\n"), 2U);
+    EXPECT_THAT(records, HasSubstr("\t\tBegin Extension : 14\n\t\tEnd Extension : 14\n"));
+    EXPECT_THAT(records, HasSubstr("\t\tBegin Extension : 5\n\t\tEnd Extension : 7\n"));
+}
+
+TEST_F(GdsOut, SplitWiresAndAreasKeepTheirOutline)
+{
+    const int round = tech().getLayerNum({3, 0}, true);
+    std::vector<Point> zigzag;
+    for (int i = 0; i < 60; ++i)
+        zigzag.push_back({100 * i, i % 2 * 100});
+    using cdb::PathStyle;
+    const cdb::Stroke strokes[] = {{10, PathStyle::Flush},
+                                   {10, PathStyle::HalfWidth},
+                                   {10, PathStyle::Explicit, 30, 2},
+                                   {10, PathStyle::Diagonal, 5, 5}};
+    for (size_t i = 0; i < std::size(strokes); ++i) {
+        for (Point& point : zigzag)
+            point.y += 1000;
+        view("A").dbCreatePath(zigzag, metal, strokes[i]);
+    }
+    view("A").dbCreatePath(zigzag, round, {40, PathStyle::Round});
+    // A staircase, which trapezoids cover without rounding.
+    std::vector<Point> stairs = {{0, -5000}};
+    for (int i = 0; i < 40; ++i)
+        stairs.insert(stairs.end(), {{100 * i + 100, -5000 + 30 * i}, {100 * i + 100, -5000 + 30 * i + 30}});
+    stairs.push_back({0, -5000 + 1200});
+    view("A").dbCreatePolygon(stairs, cut);
+
+    const std::string whole = tempPath("whole.gds");
+    ASSERT_THAT(runSteps({"write-gds", whole}), Succeeds());
+    for (const char* limit : {"10", "3", "-5"}) {
+        const std::string split = tempPath(cppFormat("split%s.gds", limit));
+        ASSERT_THAT(runSteps({"write-gds", split, "--max-vertices", limit}), Succeeds());
+        EXPECT_TRUE(sameLayout(whole, split)) << limit;
+        EXPECT_GT(count(dumpOf(split), "\tPATH\n"), 5U) << limit;
+    }
+}
+
+TEST_F(GdsOut, WhatNoRecordHoldsIsSplitOrReported)
+{
+    view("B").dbCreateRect({0, 0, 1, 1}, metal);
+    view("A").dbCreateArray(view("B").masterName(), {0, 0}, R0, 1,
+                            {.rows = 1, .columns = 40000, .rowPitch = 0, .columnPitch = 2});
+    view("A").dbCreateArray(view("B").masterName(), {0, 0}, R0, 1,
+                            {.rows = 1, .columns = 3, .rowPitch = 5, .columnPitch = INT_MAX / 2});
+    view("A").dbCreateLabel({0, 0}, std::string(70000, 'x'), R0, 1, db_TextAlign::LeftTop, metal);
+    lib().dbBindInstMasters();
+    const std::string path = tempPath("large.gds");
+    const Outcome outcome = runSteps({"write-gds", path});
+    EXPECT_THAT(outcome, ExitsWith(1));
+    EXPECT_THAT(outcome.err, HasSubstr("warning: Splitting array"));
+    EXPECT_THAT(outcome.err, HasSubstr("exceeds the coordinate range, skipped"));
+    EXPECT_THAT(outcome.err, HasSubstr("error: Label xxxxxxxx"));
+    const std::string records = dumpOf(path);
+    EXPECT_THAT(records, HasSubstr("Columns : 32767 Rows : 1\n"));
+    EXPECT_THAT(records, HasSubstr("Columns : 7233 Rows : 1\n"));
+    EXPECT_THAT(records, HasSubstr("\t\t\t(65534 , 0)\n\t\t\t(80000 , 0)\n"));
+}
+
+TEST_F(GdsOut, AnUnmappedPartOfAMultiPartPathLeavesTheOthers)
+{
+    const int bare = tech().createLayer("bare", "drawing");
+    lib().addMPPLayer("ring", {.width = 20, .layer = metal});
+    lib().addMPPLayer("ring", {.width = 10, .layer = bare});
+    lib().addMPPLayer("ring", {.width = 4, .length = 4, .space = 6, .layer = cut});
+    view("A").dbCreateMPP("ring", std::array{Point(0, 0), Point(200, 0)});
+    const std::string records = written();
+    EXPECT_THAT(lastRun.err, HasSubstr("warning: No GDS mapping for layer bare drawing\n"));
+    EXPECT_THAT(records, HasSubstr("\t\tLayer : 1\n"));
+    EXPECT_THAT(records, HasSubstr("\t\tLayer : 2\n"));
+}
+
+TEST_F(GdsOut, ArcPointsRunFromTheStartOverTheSpan)
+{
+    view("A").dbCreateArc({0, 0}, 1000, 500, 90, 135, metal);
+    const std::string path = tempPath("arc.gds");
+    ASSERT_THAT(runSteps({"write-gds", path, "library", "back", "read-gds", path}), Succeeds());
+    const cdb::cellView& back = *db::getLibByName("back")->dbFindCellViewByName("A", "layout");
+    const cdb::shape* arc =
+        *back.shapes(db::getLibByName("back")->tech()->getLayerNum({1, 0}, false)).begin();
+    const cdb::PointSpan points = static_cast<const cdb::path*>(arc)->points();
+    ASSERT_GE(points.size(), 3U);
+    EXPECT_NEAR(points.front().x, 0, 1);
+    EXPECT_NEAR(points.front().y, 500, 1);
+    EXPECT_NEAR(points.back().x, -707, 1);
+    EXPECT_NEAR(points.back().y, -353, 1);
+    // Counter-clockwise, from 90 degrees to 225.
+    const auto degreesOf = [](Point point) {
+        const double degrees = std::atan2(2.0 * point.y, point.x) * 180 / std::numbers::pi;
+        return degrees < 0 ? degrees + 360 : degrees;
+    };
+    for (size_t i = 1; i < points.size(); ++i) {
+        EXPECT_GT(degreesOf(points[i]), degreesOf(points[i - 1])) << points[i];
+        EXPECT_LT(degreesOf(points[i]), 225.5) << points[i];
+    }
+}
+
+} // namespace
+} // namespace test::gds
