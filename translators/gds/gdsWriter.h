@@ -53,6 +53,7 @@ private:
     void writeTrapezoids(const cdb::shape& shape, int layer, cdb::PointSpan outline, Pairs pairs);
     void writePath(const cdb::path& path, Pairs pairs);
     void writePathPieces(const cdb::path& path, Pairs pairs, size_t limit);
+    void writeRoundPieces(const cdb::path& path, cdb::PointSpan points, Pairs pairs, size_t limit);
     void writeSegment(const cdb::segment& segment, Pairs pairs);
     void writeLine(const cdb::line& line, Pairs pairs);
     void writeEllipse(const cdb::ellipse& ellipse, Pairs pairs);

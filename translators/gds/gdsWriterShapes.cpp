@@ -26,24 +26,36 @@ struct gdsTrapReporter final : geom_PartitionReporter {
     std::vector<std::array<cdb::Point, 4>> trapezoids;
 };
 
-/// The stroke with a style that is a path type.
+/// The stroke with a style that is a path type, and with the extensions that it comes to. A half-width wire
+/// may hold extensions of 0 for the implied ones, and readers take the extensions that a file gives.
 cdb::Stroke streamStroke(cdb::Stroke stroke)
 {
     if (stroke.hasExplicitEnds())
         stroke.style = PathStyle::Explicit;
+    std::tie(stroke.beginExt, stroke.endExt) = stroke.reach();
     return stroke;
 }
 
 /// The stroke of a piece of a path, which is extended only where the path ends.
 cdb::Stroke pieceStroke(const cdb::Stroke& whole, bool isFirst, bool isLast)
 {
-    // A round end cannot be had at one end only; at the other it lies within the next piece.
-    if (whole.style == PathStyle::Round && (isFirst || isLast))
-        return whole;
     const auto [beginReach, endReach] = whole.reach();
     const cdb::Stroke piece{whole.width, PathStyle::Explicit, isFirst ? beginReach : 0,
                             isLast ? endReach : 0};
     return piece.beginExt == 0 && piece.endExt == 0 ? cdb::Stroke{whole.width} : piece;
+}
+
+/// Whether the middle of a segment is a point of the grid that lies on it.
+bool hasExactMiddle(cdb::Point from, cdb::Point to)
+{
+    const int64_t dx = int64_t(to.x) - from.x;
+    const int64_t dy = int64_t(to.y) - from.y;
+    return (dx % 2 == 0 && dy % 2 == 0) || (dx == 0 && std::abs(dy) > 1) || (dy == 0 && std::abs(dx) > 1);
+}
+
+cdb::Point middleOf(cdb::Point from, cdb::Point to)
+{
+    return {int((int64_t(from.x) + to.x) / 2), int((int64_t(from.y) + to.y) / 2)};
 }
 
 cdb::Point firstOf(cdb::PointSpan points)
@@ -207,6 +219,9 @@ void Writer::writePathPieces(const cdb::path& path, Pairs pairs, size_t limit)
     if (points.size() == 1)
         points.push_back(points.front());
 
+    if (path.stroke().style == PathStyle::Round)
+        return writeRoundPieces(path, points, pairs, limit);
+
     // Two pieces share a whole stretch, so that each corner lies inside one of them.
     for (size_t first = 0;; first += limit - 2) {
         const size_t count = std::min(limit, points.size() - first);
@@ -217,10 +232,28 @@ void Writer::writePathPieces(const cdb::path& path, Pairs pairs, size_t limit)
     }
 }
 
+void Writer::writeRoundPieces(const cdb::path& path, cdb::PointSpan points, Pairs pairs, size_t limit)
+{
+    // Round ends cannot be had at one end of a piece only. A round end in the middle of a segment lies within
+    // the wire, while one at a corner would cut off the corner's mitre; so the pieces meet in segments, at
+    // points of the grid where they can.
+    std::vector<cdb::Point> piece = {points[0]};
+    for (size_t i = 1; i < points.size(); ++i) {
+        const bool isLast = i + 1 == points.size();
+        const bool mustEnd = piece.size() + 1 == limit;
+        if (!isLast && (mustEnd || (piece.size() >= limit / 2 && hasExactMiddle(points[i - 1], points[i])))) {
+            piece.push_back(middleOf(points[i - 1], points[i]));
+            writePaths(path, piece, path.stroke(), pairs);
+            piece = {piece.back()};
+        }
+        piece.push_back(points[i]);
+    }
+    writePaths(path, piece, path.stroke(), pairs);
+}
+
 void Writer::writeSegment(const cdb::segment& segment, Pairs pairs)
 {
-    cdb::Stroke stroke = streamStroke(segment.stroke());
-    std::tie(stroke.beginExt, stroke.endExt) = stroke.reach();
+    const cdb::Stroke stroke = streamStroke(segment.stroke());
     const PathStyle style = segment.stroke().style;
     if (m_options.segmentsAsPaths)
         writePaths(segment, segment.points(), stroke, pairs);
