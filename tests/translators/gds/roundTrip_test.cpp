@@ -123,6 +123,12 @@ void buildLayout(cdb::library& lib, cdb::cellView* flat)
         if (flat)
             flat->dbCreatePolygon(wire->createPolygon(), wires);
     }
+    // KLayout draws round ends with its own circle, so the flat layout keeps that wire as a wire.
+    const Point roundLine[] = {{0, 4400}, {300, 4400}, {300, 4500}, {500, 4550}};
+    const cdb::Stroke round{20, PathStyle::Round};
+    top.dbCreatePath(roundLine, wires, round);
+    if (flat)
+        flat->dbCreatePath(roundLine, wires, round);
     // Segments are written as paths of two points, and a straight wire of many points is split.
     const cdb::shape* segment = top.dbCreateHSeg({0, 5000}, {400, 5000}, wires, {30, PathStyle::HalfWidth});
     std::vector<Point> longLine;
