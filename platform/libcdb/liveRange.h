@@ -28,6 +28,10 @@ public:
         iterator& operator++()
         {
             ++m_index;
+            // Objects made one after the other on different layers lie apart in memory. Asking for one a few
+            // steps ahead keeps a walk over a large layer from waiting for memory at every object.
+            if (m_index + lookAhead < m_entries->size())
+                __builtin_prefetch((*m_entries)[m_index + lookAhead]);
             skipDeleted();
             return *this;
         }
@@ -46,6 +50,8 @@ public:
             while (*this != std::default_sentinel && !isLive((*m_entries)[m_index]))
                 ++m_index;
         }
+
+        static constexpr size_t lookAhead = 8;
 
         const Entries* m_entries = nullptr;
         size_t m_index = 0;
