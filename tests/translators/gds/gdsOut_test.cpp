@@ -130,12 +130,19 @@ TEST_F(GdsOut, AnEmptyLibraryFillsWholeBlocksUnlessCompressed)
 TEST_F(GdsOut, AnOutputThatCannotBeWrittenIsAnError)
 {
     view("A").dbCreateRect({0, 0, 10, 10}, metal);
+    // A via whose cell is made for the write, and which must go however the write ends.
+    cdb::via definition("V1");
+    definition.addViaLayer(metal, {-10, -10, 10, 10});
+    lib().addVia(definition);
+    view("A").dbCreateViaInst("V1", {100, 0}, R0);
+    const std::vector<std::string> before = namesOf(lib().cells());
     std::filesystem::create_symlink("/dev/full", tempPath("full.gds.gz"));
     for (const std::string& path :
          {std::string("/dev/full"), tempPath("full.gds.gz"), tempPath("none/a.gds")}) {
         const Outcome outcome = runSteps({"write-gds", path});
         EXPECT_THAT(outcome, ExitsWith(1)) << path;
         EXPECT_THAT(outcome.err, HasSubstr("error: Can't ")) << path;
+        EXPECT_EQ(namesOf(lib().cells()), before) << path;
     }
     const Outcome outcome = runLayoutio({"library", "x", "write-gds", "/dev/full"});
     EXPECT_THAT(outcome, ExitsWith(1));
