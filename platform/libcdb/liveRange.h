@@ -29,9 +29,14 @@ public:
         {
             ++m_index;
             // Objects made one after the other on different layers lie apart in memory. Asking for one a few
-            // steps ahead keeps a walk over a large layer from waiting for memory at every object.
-            if (m_index + lookAhead < m_entries->size())
-                __builtin_prefetch((*m_entries)[m_index + lookAhead]);
+            // steps ahead, with the points that follow it, keeps a walk over a large layer from waiting for
+            // memory at every object.
+            if (m_index + lookAhead < m_entries->size()) {
+                if (const auto* ahead = reinterpret_cast<const char*>((*m_entries)[m_index + lookAhead])) {
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + cacheLine);
+                }
+            }
             skipDeleted();
             return *this;
         }
@@ -51,7 +56,8 @@ public:
                 ++m_index;
         }
 
-        static constexpr size_t lookAhead = 8;
+        static constexpr size_t lookAhead = 16;
+        static constexpr size_t cacheLine = 64;
 
         const Entries* m_entries = nullptr;
         size_t m_index = 0;
