@@ -197,6 +197,12 @@ private:
     Element m_element;
     /// The element's layer in the technology.
     int m_layer = -1;
+    /// The last layer found, since most elements are on the layer of the one before.
+    struct FoundLayer {
+        const cdb::techFile* tech = nullptr;
+        cdb::GdsPair pair;
+        int layer = -1;
+    } m_lastLayer;
     uint16_t m_attribute = 0;
     std::optional<std::string> m_propertyName;
 

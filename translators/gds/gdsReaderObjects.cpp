@@ -96,7 +96,14 @@ bool Reader::resolveLayer()
     if (m_options.layerInput == gdsLayerInput::OneLayer && pair != m_options.onlyLayer)
         return false;
     const bool creates = m_options.layerInput != gdsLayerInput::ExistingLayers;
-    m_layer = m_view->lib()->tech()->getLayerNum(pair, creates);
+    cdb::techFile* tech = m_view->lib()->tech();
+    if (m_lastLayer.tech == tech && m_lastLayer.pair == pair) {
+        m_layer = m_lastLayer.layer;
+        return true;
+    }
+    m_layer = tech->getLayerNum(pair, creates);
+    if (m_layer >= 0)
+        m_lastLayer = {tech, pair, m_layer};
     return creates || m_layer >= 0;
 }
 
