@@ -173,6 +173,18 @@ std::string DbTest::tempPath(const std::string& name) const
     return m_folder + "/" + name;
 }
 
+std::string DbTest::outputFor(const std::string& source, const char* extension)
+{
+    const std::string stem = fs::path(source).stem();
+    return tempPath(stem + "-" + std::to_string(++m_outputs) + "." + extension);
+}
+
+Outcome DbTest::runAfresh(const Strings& steps)
+{
+    db::closeLibs();
+    return runSteps(steps);
+}
+
 std::string DbTest::writeFile(const std::string& name, std::string_view contents) const
 {
     std::ofstream(tempPath(name), std::ios::binary) << contents;

@@ -92,6 +92,11 @@ protected:
     /// A path in the test's folder; `writeFile` also fills the file.
     std::string tempPath(const std::string& name) const;
     std::string writeFile(const std::string& name, std::string_view contents) const;
+    /// A new path in the test's folder that tells what the file is made from: SOURCE'S STEM-N.EXTENSION.
+    std::string outputFor(const std::string& source, const char* extension);
+
+    /// Runs a command line, like `runSteps`, on an empty database.
+    static Outcome runAfresh(const Strings& steps);
 
     /// Every message so far, run together; and the warnings and errors one by one.
     std::string messages;
@@ -102,6 +107,7 @@ private:
     std::string m_folder;
     db::MessageSink m_previousSink;
     int m_errorLimit = db::m_MaxErrCount;
+    int m_outputs = 0;
 };
 
 } // namespace test

@@ -9,18 +9,6 @@ namespace {
 using cdb::Point;
 
 struct GdsRoundTrip : DbTest {
-    std::string outputFor(const std::string& source, const char* extension)
-    {
-        const std::string stem = std::filesystem::path(source).stem();
-        return tempPath(cppFormat("%s-%d.%s", stem.c_str(), ++m_outputs, extension));
-    }
-
-    static Outcome runAfresh(const Strings& steps)
-    {
-        db::closeLibs();
-        return runSteps(steps);
-    }
-
     void expectSame(const std::string& first, const std::string& second)
     {
         m_firsts += first + "\n";
@@ -37,7 +25,6 @@ struct GdsRoundTrip : DbTest {
     }
 
 private:
-    int m_outputs = 0;
     std::string m_firsts;
     std::string m_seconds;
 };

@@ -9,20 +9,6 @@ namespace test::oasis {
 namespace {
 
 struct OasisRoundTrip : DbTest {
-    /// A new file name that tells what the file was made from.
-    std::string outputFor(const std::string& source, const char* extension)
-    {
-        const std::string stem = std::filesystem::path(source).stem();
-        return tempPath(cppFormat("%s-%d.%s", stem.c_str(), ++m_outputs, extension));
-    }
-
-    /// Runs steps on an empty database.
-    static Outcome runAfresh(const Strings& steps)
-    {
-        db::closeLibs();
-        return runSteps(steps);
-    }
-
     /// `isStrict` says that the second file claims strict mode, which KLayout is then to check.
     void expectSame(const std::string& first, const std::string& second, bool isStrict = false)
     {
@@ -61,7 +47,6 @@ private:
         std::string seconds;
     };
 
-    int m_outputs = 0;
     Pairs m_pairs[2];
 };
 
