@@ -55,7 +55,7 @@ std::vector<Point> ringPath(std::vector<Point> points)
         const int64_t dy = int64_t(to.y) - from.y;
         if (dx % 2 != 0 || dy % 2 != 0)
             continue;
-        std::ranges::rotate(points, points.begin() + int64_t((i + 1) % count));
+        std::rotate(points.begin(), points.begin() + int64_t((i + 1) % count), points.end());
         points.insert(points.begin(), from.shifted(dx / 2, dy / 2));
         points.push_back(points.front());
         return points;

@@ -653,7 +653,7 @@ std::vector<Point> cleanUpByRescanning(std::vector<Point> points,
             break;
     }
     if (!points.empty())
-        std::ranges::rotate(points, std::ranges::min_element(points));
+        std::rotate(points.begin(), std::ranges::min_element(points), points.end());
     return points;
 }
 
