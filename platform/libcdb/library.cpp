@@ -1,6 +1,7 @@
 #include "libcdb/library.h"
 
 #include "libcdb/hierarchy.h"
+#include "libcdb/lpp.h"
 
 namespace cdb {
 namespace {
@@ -148,6 +149,7 @@ via* library::addVia(via definition, bool replace)
         return held;
     if (held) {
         *held = std::move(definition);
+        lpp::noteMasterChange();
     } else {
         held = &m_vias.emplace_back(std::move(definition));
         m_viasByName.add(held);

@@ -38,6 +38,10 @@ public:
     /// would cost as much as reading the layer did. Different layers may do this on different threads.
     void optimiseTree();
 
+    /// Notes that the box of some cell view or via that is placed somewhere has changed, and so those of the
+    /// instances that place it.
+    static void noteMasterChange();
+
 private:
     friend class cellView;
     struct Tree;
@@ -52,9 +56,6 @@ private:
     /// Notes that boxes have changed.
     void invalidate();
     void updateTree();
-
-    /// Notes that the box of some cell view that is placed somewhere has changed, and so those of instances.
-    static void noteMasterChange();
 
     int m_layer;
     std::vector<dbObj*> m_objects;

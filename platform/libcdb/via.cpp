@@ -1,5 +1,6 @@
 #include "libcdb/via.h"
 
+#include "libcdb/lpp.h"
 #include "libcdb/techFile.h"
 
 #include <map>
@@ -33,6 +34,7 @@ void via::addViaLayer(int layer, const Rect& box)
 {
     m_layers.push_back({layer, box});
     m_box.unionWith(box);
+    lpp::noteMasterChange();
     if (m_tech)
         findConductingLayers(*m_tech);
 }

@@ -85,6 +85,25 @@ TEST_F(Library, AViaConnectsItsConductingLayersWhereverTheyAreListed)
     EXPECT_EQ(view("top").dbCreateViaInst("v23", {}, R0), nullptr);
 }
 
+TEST_F(Library, ARedefinedViaMovesTheBoxesOfItsInstancesInTheIndex)
+{
+    const int metal = tech().createLayer("m1", "net");
+    via small("v");
+    small.addViaLayer(metal, {-5, -5, 5, 5});
+    lib().addVia(small);
+    const viaInst* placed = view("top").dbCreateViaInst("v", {100, 0}, R0);
+    const Rect beyond(140, -1, 141, 1);
+    EXPECT_THAT(view("top").dbGetOverlaps(beyond, Layer::ViaInstances), testing::IsEmpty());
+
+    via large("v");
+    large.addViaLayer(metal, {-50, -5, 50, 5});
+    lib().addVia(large, true);
+    EXPECT_THAT(view("top").dbGetOverlaps(beyond, Layer::ViaInstances), testing::ElementsAre(placed));
+    lib().getViaByName("v")->addViaLayer(metal, {-5, -80, 5, 80});
+    EXPECT_THAT(view("top").dbGetOverlaps({99, 70, 101, 71}, Layer::ViaInstances),
+                testing::ElementsAre(placed));
+}
+
 TEST(ObjList, SortsLongSortedInputAndKeepsItsEnds)
 {
     std::vector<int> values(200'000);
