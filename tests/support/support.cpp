@@ -2,8 +2,10 @@
 
 #include "host/host.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include <fcntl.h>
@@ -146,6 +148,14 @@ std::string readFile(const std::string& path)
     std::ostringstream contents;
     contents << std::ifstream(path, std::ios::binary).rdbuf();
     return contents.str();
+}
+
+std::string noise(size_t size)
+{
+    std::mt19937 random(1);
+    std::string data(size, '\0');
+    std::ranges::generate(data, [&] { return static_cast<char>(random()); });
+    return data;
 }
 
 DbTest::DbTest() : m_folder(makeTempFolder())

@@ -64,6 +64,9 @@ bool haveSamples();
 
 std::string readFile(const std::string& path);
 
+/// `size` bytes of random data, the same on every run.
+std::string noise(size_t size);
+
 /// The names of the objects in a range of the database.
 template <class Range>
 Strings namesOf(const Range& objects)

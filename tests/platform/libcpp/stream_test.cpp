@@ -3,8 +3,6 @@
 #include "libcpp/cpp_streamwriter.h"
 #include "tests/support/support.h"
 
-#include <random>
-
 namespace {
 
 using namespace test;
@@ -28,14 +26,6 @@ struct Stream : DbTest {
         return reader.readAll();
     }
 };
-
-std::string noise(size_t size)
-{
-    std::mt19937 random(1);
-    std::string data(size, '\0');
-    std::ranges::generate(data, [&] { return static_cast<char>(random()); });
-    return data;
-}
 
 TEST_F(Stream, DataLargerThanTheBuffersComesBackAndCanBeReadTwice)
 {

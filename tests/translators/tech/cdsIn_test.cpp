@@ -2,8 +2,6 @@
 #include "tests/support/technology.h"
 #include "translators/tech/io_CdsIn.h"
 
-#include <random>
-
 using namespace test;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -324,10 +322,7 @@ TEST_F(CdsIn, ALayerThatFindsNoNumberEndsItsRow)
 
 TEST_F(CdsIn, SurvivesNoiseAndDeepNesting)
 {
-    std::mt19937 random(1);
-    std::string noise(200'000, ' ');
-    for (char& c : noise)
-        c = char(random());
+    const std::string noise = test::noise(200'000);
     for (const char* section :
          {"viaDefs( standardViaDefs(", "lxMPPTemplates( (a ", "spacings(", "streamLayers("}) {
         read("", section + noise, noise);

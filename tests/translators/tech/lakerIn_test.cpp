@@ -1,8 +1,6 @@
 #include "tests/support/technology.h"
 #include "translators/tech/io_LakerIn.h"
 
-#include <random>
-
 using namespace test;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -130,10 +128,7 @@ TEST_F(LakerIn, ALayerThatFindsNoNumberEndsItsRow)
 
 TEST_F(LakerIn, SurvivesNoiseAndDeepNesting)
 {
-    std::mt19937 random(1);
-    std::string noise(200'000, ' ');
-    for (char& c : noise)
-        c = char(random());
+    const std::string noise = test::noise(200'000);
     for (const char* section :
          {"tfDisplayStipple {\n { s {", "tfLayoutLayerTable {\n", "tfStreamIoTable {"}) {
         read(section + noise, section + noise, noise);
