@@ -231,10 +231,8 @@ uint64_t Writer::offsetOf(uint32_t number) const
     // The header comes first, so no CELL record stands at 0. A name that promised an offset it could not keep
     // would send a reader to the wrong cell.
     if (cell.view && cell.offset == 0) {
-        if (cell.isViaCell)
-            db::error("Failed to find offset for via %s ref %d\n", m_cellNames[number].c_str(), int(number));
-        else
-            db::error("Failed to find offset for cell %s ref %d\n", m_cellNames[number].c_str(), int(number));
+        db::error("Failed to find offset for %s %s ref %d\n", cell.isViaCell ? "via" : "cell",
+                  m_cellNames[number].c_str(), int(number));
         cppThrow("Hit unreachable code! ");
     }
     return cell.offset;
