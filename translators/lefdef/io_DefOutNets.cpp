@@ -182,9 +182,12 @@ private:
         m_pen = {true, layer, start, taper, false, m_pen.isPending, 0};
     }
 
-    void countPoint()
+    void countPoint() { m_pen.columns += 2; }
+
+    /// Goes on with the statement on a new line when this one is full. The break comes only before more of
+    /// the statement, so that no line ends up holding nothing but blanks.
+    void breakFullLine()
     {
-        m_pen.columns += 2;
         if (m_pen.columns > maxColumns) {
             m_out << "\n   ";
             m_pen.columns = 0;
@@ -193,6 +196,7 @@ private:
 
     void lineTo(cdb::Point point)
     {
+        breakFullLine();
         m_writer.writeNextPoint(*m_pen.point, point);
         m_pen.point = point;
         countPoint();
@@ -226,7 +230,7 @@ private:
         if (!continues)
             beginStatement(layer, start, taper);
         m_pen.isPending = !isSegment;
-        if (!continues || !isSegment || m_pen.columns > maxColumns)
+        if (!continues || !isSegment)
             countPoint();
         if (isReversed)
             return lineTo(points[0]);
@@ -238,10 +242,12 @@ private:
     {
         const int lower = defLayer(lowerLayer(via));
         const int upper = std::max(defLayer(via.getVia()->getLastLayer()), 0);
-        if (via.origin() == m_pen.point && (m_pen.layer == lower || m_pen.layer == upper))
+        if (via.origin() == m_pen.point && (m_pen.layer == lower || m_pen.layer == upper)) {
+            breakFullLine();
             m_pen.columns += 2;
-        else
+        } else {
             beginStatement(entersFromAbove(via, next) ? upper : lower, via.origin());
+        }
         writeViaName(m_out, via);
         m_pen.layer = m_pen.layer == lower ? upper : lower;
         m_pen.hasPassedVia = true;

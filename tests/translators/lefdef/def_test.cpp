@@ -220,7 +220,7 @@ TEST_F(DefIn, ReportsWhatItCannotUse)
         {"STYLES 8192 ; END STYLES", 1, "Invalid index: Style table size overflow!\n"},
         {"ROW r none 0 0 N ;", 1, "Can't find site none, row r will not be created!\n"},
         {section("GROUPS", "g u"), 1, "Inst u not found for group g\n"},
-        {inv + section("GROUPS", "g u*"), 0, "Missing region name for group g\n"},
+        {inv + section("GROUPS", "g u*"), 1, "Missing region name for group g\n"},
         {section("FILLS", "LAYER M1 RECT ( 0 0 ) ( 1 1 )"), 0, "line 2: FILLS is skipped"},
     };
     for (const auto& c : cases) {
@@ -238,7 +238,9 @@ TEST_F(DefIn, NeedsADesign)
         EXPECT_THAT(outcome, ExitsWith(1));
         EXPECT_THAT(outcome.err, HasSubstr("before DESIGN"));
     }
-    EXPECT_THAT(readDef("", {"--eco"}).err, HasSubstr("ECO mode needs an existing design"));
+    EXPECT_THAT(readDef("", {"--eco"}).err,
+                AllOf(HasSubstr("Cell top view autoLayout cannot be opened for read!\n"),
+                      HasSubstr("ECO mode needs an existing design"), Not(HasSubstr("for write"))));
 }
 
 TEST_F(DefIn, EcoModeMovesComponentsAndPinsAndLeavesTheRest)
@@ -312,6 +314,21 @@ TEST_F(DefOut, JoinsWiresOnlyWhereTheFileIsAlready)
     for (const auto& [wiring, expected] : cases) {
         readDef(section("NETS", "n + ROUTED " + std::string(wiring)));
         EXPECT_THAT(written(), HasSubstr("- n\n  + ROUTED " + std::string(expected) + "  ;\n"));
+    }
+}
+
+TEST_F(DefOut, BreaksALongWireOnlyBeforeMoreOfIt)
+{
+    const std::string square = "M1 ( 0 0 ) ( 100 * ) ( * 100 ) ( 0 * )";
+    const std::pair<std::string, std::string> cases[] = {
+        {square, square},
+        {square + " ( * 0 )", square + "\n    ( * 0 )"},
+        {square + " V12", square + "\n    V12"},
+        {square + " NEW M2 ( 0 0 ) ( 9 * )", square + "\n  NEW M2 ( 0 0 ) ( 9 * )"},
+    };
+    for (const auto& [wiring, expected] : cases) {
+        readDef(section("NETS", "n + ROUTED " + wiring));
+        EXPECT_THAT(written(), HasSubstr("- n\n  + ROUTED " + expected + "  ;\n")) << wiring;
     }
 }
 

@@ -82,6 +82,7 @@ protected:
         const Outcome first = run(lefs + Files{def}, {"write-def", once});
         ASSERT_THAT(first, Succeeds());
         EXPECT_THAT(first.err, Not(HasSubstr("does not equal expected")));
+        EXPECT_THAT(readFile(once), Not(ContainsRegex("\n *\n"))) << "a line of nothing but blanks";
         const auto original = connections();
         EXPECT_THAT(original, Not(IsEmpty()));
 
