@@ -300,6 +300,12 @@ void io_DefOut::writeNextPoint(cdb::Point last, cdb::Point point)
 
 void io_DefOut::writeConnections(const cdb::net& net, bool special)
 {
+    // A regular net names all its pins, and a special net those that special wiring reaches; a net in both
+    // sections so names a special pin twice, which DEF allows.
+    for (const cdb::pin* pin : net.pins()) {
+        if (!special || pin->isSpecial())
+            *m_out << "  ( PIN " << pin->name() << " )\n";
+    }
     for (const cdb::instPin* terminal : net.instPins()) {
         if (terminal->isSpecial() == special)
             *m_out << "  ( " << terminal->getInst()->name() << ' ' << terminal->name() << " )\n";
@@ -346,8 +352,6 @@ void io_DefOut::writeRegularNets()
     out << "NETS " << nets.size() << " ;\n";
     for (const cdb::net* net : nets) {
         out << "- " << net->name() << '\n';
-        for (const cdb::pin* pin : net->pins())
-            out << "  ( PIN " << pin->name() << " )\n";
         writeConnections(*net, false);
         if (const cdb::nonDefRule* rule = net->getNonDefRule())
             out << "  + NONDEFAULTRULE " << rule->name() << '\n';

@@ -332,6 +332,45 @@ TEST_F(DefOut, BreaksALongWireOnlyBeforeMoreOfIt)
     }
 }
 
+TEST_F(DefOut, APinStaysInTheSectionsOfItsNet)
+{
+    const auto between = [](const std::string& text, const std::string& first, const std::string& last) {
+        const size_t begin = text.find(first);
+        return begin == std::string::npos ? "" : text.substr(begin, text.find(last, begin) - begin);
+    };
+    const struct {
+        const char* pin;
+        const char* specialNet;
+        const char* regularNet;
+        const char* pinWritten;
+        const char* specialWritten;
+        const char* regularWritten;
+    } cases[] = {
+        {"v + NET v + SPECIAL + USE POWER", "v ( PIN v ) ( * VDD ) + USE POWER", nullptr,
+         "- v + NET v + SPECIAL + DIRECTION INPUT + USE POWER ;\n",
+         "- v\n  ( PIN v )\n  ( u VDD )\n  + USE POWER ;\n", ""},
+        {"v + NET v + USE POWER", "v ( PIN v ) ( * VDD ) + USE POWER", nullptr,
+         "- v + NET v + DIRECTION INPUT + USE POWER ;\n", "- v\n  ( u VDD )\n  + USE POWER ;\n",
+         "- v\n  ( PIN v )\n  + USE POWER ;\n"},
+        {"v + NET v + SPECIAL", "v ( PIN v ) ( * VDD )", "v ( PIN v ) ( u A )", "- v + NET v + SPECIAL",
+         "- v\n  ( PIN v )\n  ( u VDD )\n  ;\n", "- v\n  ( PIN v )\n  ( u A )\n  ;\n"},
+        {"v + NET v", nullptr, "v ( PIN v ) ( u A )", "- v + NET v + DIRECTION", "",
+         "- v\n  ( PIN v )\n  ( u A )\n  ;\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pin);
+        ASSERT_THAT(readDef(section("COMPONENTS", "u INV") + section("PINS", c.pin) +
+                            (c.specialNet ? section("SPECIALNETS", c.specialNet) : "") +
+                            (c.regularNet ? section("NETS", c.regularNet) : "")),
+                    Succeeds());
+        const std::string text = written();
+        EXPECT_THAT(between(text, "PINS", "END PINS"), HasSubstr(c.pinWritten));
+        // Each section holds no other net.
+        EXPECT_EQ(between(between(text, "SPECIALNETS", "END SPECIALNETS"), "- v", "END"), c.specialWritten);
+        EXPECT_EQ(between(between(text, "\nNETS", "END NETS"), "- v", "END"), c.regularWritten);
+    }
+}
+
 TEST_F(DefOut, LeavesOutWhatIsSwitchedOff)
 {
     ASSERT_THAT(runSteps({"read-lef", fixture("features.lef"), "read-def", fixture("features.def")}),

@@ -3,6 +3,8 @@
 
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 
 using namespace test;
 using namespace testing;
@@ -46,6 +48,25 @@ size_t occurrences(const std::string& text, const std::string& word)
     return count;
 }
 
+/// Each net that the section NETS or SPECIALNETS of a DEF text holds, with the pins that it names there.
+std::map<std::string, std::set<std::string>> netsIn(const std::string& def, const std::string& section)
+{
+    const size_t begin = def.find('\n' + section + ' ');
+    std::istringstream words(def.substr(begin, def.find("END " + section, begin) - begin));
+    std::map<std::string, std::set<std::string>> nets;
+    std::string word;
+    std::string net;
+    while (words >> word) {
+        if (net.empty() && word == "-" && words >> net)
+            nets[net];
+        else if (word == ";")
+            net.clear();
+        else if (word == "PIN" && !net.empty() && words >> word)
+            nets[net].insert(word);
+    }
+    return nets;
+}
+
 class LefDefJudged : public LefDefTest {
 protected:
     /// Reads into an empty database.
@@ -83,6 +104,8 @@ protected:
         ASSERT_THAT(first, Succeeds());
         EXPECT_THAT(first.err, Not(HasSubstr("does not equal expected")));
         EXPECT_THAT(readFile(once), Not(ContainsRegex("\n *\n"))) << "a line of nothing but blanks";
+        for (const char* section : {"SPECIALNETS", "NETS"})
+            EXPECT_TRUE(netsIn(readFile(once), section) == netsIn(readFile(def), section)) << section;
         const auto original = connections();
         EXPECT_THAT(original, Not(IsEmpty()));
 
