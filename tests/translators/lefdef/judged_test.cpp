@@ -129,6 +129,18 @@ protected:
         EXPECT_EQ(judge(lefs, {"second=" + once}).out, "same\n");
     }
 
+    /// KLayout, reading `def` as it does by default, finds the same in it with our LEF as with `lefs`.
+    void expectOurLefStandsIn(const Files& lefs, const std::string& def)
+    {
+        SCOPED_TRACE(lefs.back());
+        const std::string ours = tempPath("ours.lef");
+        ASSERT_THAT(run(lefs, {"write-lef", ours}), Succeeds());
+        const std::string plain = withoutExtensions(def);
+        // KLayout warns first of a FOREIGN that names another cell.
+        EXPECT_THAT(judge(lefs + Files{plain}, {"second=" + ours + ',' + plain, "foreign=1"}).out,
+                    EndsWith("same\n"));
+    }
+
     /// Without a GDSII file of `cells`, the abstracts stand in for them.
     void expectStreamOut(const Files& files, const std::string& map, const std::string& top,
                          const std::string& cells = "")
@@ -171,6 +183,23 @@ TEST_F(LefDefJudged, RealLibrariesSurviveARoundTrip)
     expectLefRoundTrip({ihp, sample("lefdef/sg13g2_stdcell.lef")});
     expectLefRoundTrip({ihp, sample("lefdef/RM_IHPSG13_1P_256x8_c3_bm_bist.lef")});
     expectLefRoundTrip({sample("lefdef/gscl45nm.lef")});
+}
+
+TEST_F(LefDefJudged, AMacroIsTheForeignCellOfItsLefOrNone)
+{
+    // INV has no FOREIGN, and PAD names itself at its outline's corner.
+    const std::string lef = readFile(fixture("features.lef"));
+    expectOurLefStandsIn({fixture("features.lef")}, fixture("features.def"));
+    const std::string elsewhere =
+        std::regex_replace(lef, std::regex("FOREIGN PAD -0.1 -0.2"), "FOREIGN pad_io 0.5 1.5 FS");
+    expectOurLefStandsIn({writeFile("elsewhere.lef", elsewhere)}, fixture("features.def"));
+
+    REQUIRE_SAMPLES();
+    // One cell in 441 has no FOREIGN.
+    expectOurLefStandsIn(sky130(), sample("lefdef/scanchain.def"));
+    const std::string none =
+        std::regex_replace(readFile(sky130().back()), std::regex("\n *FOREIGN [^\n]*"), "");
+    expectOurLefStandsIn({sky130().front(), writeFile("none.lef", none)}, sample("lefdef/scanchain.def"));
 }
 
 TEST_F(LefDefJudged, StreamsOutWithAbstracts)
