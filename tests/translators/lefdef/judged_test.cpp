@@ -129,16 +129,23 @@ protected:
         EXPECT_EQ(judge(lefs, {"second=" + once}).out, "same\n");
     }
 
-    /// KLayout, reading `def` as it does by default, finds the same in it with our LEF as with `lefs`.
-    void expectOurLefStandsIn(const Files& lefs, const std::string& def)
+    /// KLayout, reading as it does by default, finds the same in `def` with our LEF as with `lefs`, and the
+    /// same again in our DEF with our LEF. Our DEF has each net in the sections that `def` has it in.
+    void expectOurFilesStandIn(const Files& lefs, const std::string& def)
     {
         SCOPED_TRACE(lefs.back());
-        const std::string ours = tempPath("ours.lef");
-        ASSERT_THAT(run(lefs, {"write-lef", ours}), Succeeds());
+        const std::string lef = tempPath("ours.lef");
+        const std::string ours = tempPath("ours.def");
+        ASSERT_THAT(run(lefs + Files{def}, {"write-lef", lef, "write-def", ours}), Succeeds());
+        for (const char* section : {"SPECIALNETS", "NETS"})
+            EXPECT_TRUE(netsIn(readFile(ours), section) == netsIn(readFile(def), section)) << section;
         const std::string plain = withoutExtensions(def);
-        // KLayout warns first of a FOREIGN that names another cell.
-        EXPECT_THAT(judge(lefs + Files{plain}, {"second=" + ours + ',' + plain, "foreign=1"}).out,
-                    EndsWith("same\n"));
+        for (const std::string& second : {plain, ours}) {
+            // KLayout warns first of a FOREIGN that names another cell.
+            EXPECT_THAT(judge(lefs + Files{plain}, {"second=" + lef + ',' + second, "foreign=1"}).out,
+                        EndsWith("same\n"))
+                << second;
+        }
     }
 
     /// Without a GDSII file of `cells`, the abstracts stand in for them.
@@ -185,21 +192,21 @@ TEST_F(LefDefJudged, RealLibrariesSurviveARoundTrip)
     expectLefRoundTrip({sample("lefdef/gscl45nm.lef")});
 }
 
-TEST_F(LefDefJudged, AMacroIsTheForeignCellOfItsLefOrNone)
+TEST_F(LefDefJudged, OurLefAndDefStandInForTheirsWithOrWithoutForeignCells)
 {
     // INV has no FOREIGN, and PAD names itself at its outline's corner.
     const std::string lef = readFile(fixture("features.lef"));
-    expectOurLefStandsIn({fixture("features.lef")}, fixture("features.def"));
+    expectOurFilesStandIn({fixture("features.lef")}, fixture("features.def"));
     const std::string elsewhere =
         std::regex_replace(lef, std::regex("FOREIGN PAD -0.1 -0.2"), "FOREIGN pad_io 0.5 1.5 FS");
-    expectOurLefStandsIn({writeFile("elsewhere.lef", elsewhere)}, fixture("features.def"));
+    expectOurFilesStandIn({writeFile("elsewhere.lef", elsewhere)}, fixture("features.def"));
 
     REQUIRE_SAMPLES();
     // One cell in 441 has no FOREIGN.
-    expectOurLefStandsIn(sky130(), sample("lefdef/scanchain.def"));
+    expectOurFilesStandIn(sky130(), sample("lefdef/scanchain.def"));
     const std::string none =
         std::regex_replace(readFile(sky130().back()), std::regex("\n *FOREIGN [^\n]*"), "");
-    expectOurLefStandsIn({sky130().front(), writeFile("none.lef", none)}, sample("lefdef/scanchain.def"));
+    expectOurFilesStandIn({sky130().front(), writeFile("none.lef", none)}, sample("lefdef/scanchain.def"));
 }
 
 TEST_F(LefDefJudged, StreamsOutWithAbstracts)
