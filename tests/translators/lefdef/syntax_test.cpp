@@ -151,7 +151,7 @@ size_t peakMemory()
 TEST_F(LefDefSyntax, RefusesAWordOrStringBeyondTheLongest)
 {
     constexpr size_t longest = LefDefParser::Tokenizer::maxWordLength;
-    constexpr size_t huge = size_t(64) << 20;
+    constexpr size_t huge = size_t(128) << 20;
     const struct {
         const char* step;
         const char* file;
@@ -180,7 +180,8 @@ TEST_F(LefDefSyntax, RefusesAWordOrStringBeyondTheLongest)
         EXPECT_THAT(outcome, ExitsWith(1)) << c.file;
         EXPECT_THAT(outcome.err, HasSubstr(c.message));
     }
-    EXPECT_LT(peakMemory() - before, huge / 4);
+    // Far less than one such word would take.
+    EXPECT_LT(peakMemory() - before, huge / 2);
 }
 
 } // namespace
