@@ -1,6 +1,8 @@
 #include "tests/translators/lefdef/lefDefTest.h"
 #include "translators/lefdef/io_LefOut.h"
 
+#include <cstring>
+
 using namespace test;
 using namespace testing;
 using cdb::Rect;
@@ -141,7 +143,6 @@ END UNITS
 
 MACRO a
     CLASS core ;
-    FOREIGN a -0.100 -0.200 ;
     ORIGIN 0.100 0.200 ;
     SIZE 1.0005 BY 2.000 ;
     PIN D
@@ -166,6 +167,27 @@ END LIBRARY
     const std::string perShape = written({"--ground", "VSS,D", "--port-per-shape"});
     EXPECT_THAT(perShape, HasSubstr("USE GROUND"));
     EXPECT_THAT(perShape, HasSubstr("END\n        PORT\n        LAYER m2"));
+}
+
+TEST_F(LefOut, WritesTheForeignCellThatTheLefGave)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"FOREIGN b 0.1 -0.2 ;", "    FOREIGN b 0.100 -0.200 ;\n"},
+        {"FOREIGN b ( 0.1 0.2 ) FS ; FOREIGN c ;", "    FOREIGN b 0.100 0.200 FS ;\n"},
+        {"FOREIGN b ;", "    FOREIGN b 0.000 0.000 ;\n"},
+        {"", ""},
+    };
+    for (const auto& [foreign, expected] : cases) {
+        db::closeLibs();
+        readLef("MACRO a CLASS CORE ; " + std::string(foreign) + " ORIGIN 1 2 ; SIZE 3 BY 4 ; END a");
+        const std::string text = written();
+        const size_t begin = text.find("CLASS CORE ;\n") + std::strlen("CLASS CORE ;\n");
+        EXPECT_EQ(text.substr(begin, text.find("    ORIGIN") - begin), expected) << foreign;
+    }
+    // A macro of another origin stands for a cell of its own name, drawn at the same place.
+    db::closeLibs();
+    view("made", "abstract").dbCreateRect({-1000, -2000, 2000, 2000}, cdb::Layer::Boundaries);
+    EXPECT_THAT(written(), HasSubstr("MACRO made\n    CLASS core ;\n    FOREIGN made -1.000 -2.000 ;\n"));
 }
 
 TEST_F(LefOut, DefinesALayerOnceAndFollowsTheOptions)
