@@ -13,6 +13,7 @@ public:
     explicit unitChange(int64_t factor) : m_factor(factor) {}
 
     void apply() { m_applies = true; }
+    bool applies() const { return m_applies; }
     /// Whether some distance is not 0, and so would change its size with the units.
     bool holdsAny() const { return m_holdsAny; }
     bool fits() const { return m_fits; }
@@ -111,8 +112,10 @@ void cellView::changeUnits(unitChange& change)
         for (resistor& element : m_parasitics->resistors)
             change(element.box);
     }
-    for (const auto& [layer, objects] : m_layers)
-        objects->invalidate();
+    for (const auto& [layer, objects] : m_layers) {
+        if (change.applies())
+            objects->invalidate();
+    }
 }
 
 void cellView::changeProperties(dbObj& object, unitChange& change)
