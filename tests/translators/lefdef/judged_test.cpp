@@ -231,4 +231,32 @@ TEST_F(LefDefJudged, StreamsOutARealDesignWithItsCells)
     expectStreamOut(sky130() + Files{writeFile("chip.def", def)}, map, "chip", sample("gds/scanchain.gds"));
 }
 
+TEST_F(LefDefJudged, StreamsOutCellsOfCoarserUnitsAtTheirSize)
+{
+    const std::string tiny = sourcePath("examples/tiny.lef");
+    const std::string map = sourcePath("examples/tiny.map");
+    // The cells' layout differs from their abstracts, so that a cell in the output shows where it came from.
+    const int base = tech().createLayer("base", "drawing");
+    tech().addLayerGDSPair(base, {20, 0});
+    view("INV").dbCreateRect({0, 0, 1200, 3200}, base);
+    view("NAND2").dbCreateRect({0, 0, 1600, 3200}, base);
+    const std::string cells = tempPath("cells.gds");
+    ASSERT_THAT(runSteps({"write-gds", cells}), Succeeds());
+    const std::string lef =
+        writeFile("fine.lef", std::regex_replace(readFile(tiny), std::regex("MICRONS 1000"), "MICRONS 2000"));
+
+    db::closeLibs();
+    const std::string ours = tempPath("ours.gds");
+    ASSERT_THAT(runSteps({"read-gds", cells, "read-lef", lef, "read-tech", "--layer-map", map, "read-def",
+                          fixture("fine.def"), "write-gds", ours}),
+                Succeeds());
+    EXPECT_EQ(lib().dbuPerUU(), 2000);
+    const std::string theirs = tempPath("theirs.gds");
+    ASSERT_THAT(judge({lef, fixture("fine.def")}, {"cells=" + cells, "map=" + map, "gds=" + theirs}),
+                Succeeds());
+    const Outcome verdict = runKLayoutTool("strmxor", {ours, theirs});
+    EXPECT_THAT(verdict, Succeeds());
+    EXPECT_THAT(verdict.out, HasSubstr("No differences found"));
+}
+
 } // namespace

@@ -103,6 +103,33 @@ TEST_F(LefIn, DistancesLandInTheUnitsOfTheTargetLibrary)
     }
 }
 
+TEST_F(LefIn, UnitsNeverChangeTheSizeOfWhatTheLibraryHolds)
+{
+    const struct {
+        const char* units;
+        int status, dbuPerUU;
+        const char* error;
+    } cases[] = {
+        {"2000", 0, 2000, nullptr},
+        {"1500", 1, 1000, "what it holds cannot be rescaled exactly to 1500"},
+        {"100000000000", 1, 1000, "Bad LEF UNITS DATABASE MICRONS 100000000000, library work keeps its 1000"},
+        {"0", 1, 1000, "Bad LEF UNITS DATABASE MICRONS 0,"},
+        {"-2000", 1, 1000, "Bad LEF UNITS DATABASE MICRONS -2000,"},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        ASSERT_THAT(readLef("MACRO a SIZE 1 BY 2 ; END a"), Succeeds());
+        const Outcome outcome = readLef(std::string("UNITS DATABASE MICRONS ") + c.units +
+                                        " ; END UNITS MACRO b SIZE 1 BY 2 ; END b");
+        EXPECT_THAT(outcome, ExitsWith(c.status)) << c.units;
+        EXPECT_THAT(outcome.err, c.error ? Matcher<std::string>(HasSubstr(c.error))
+                                         : Not(HasSubstr("Library work keeps")));
+        EXPECT_EQ(lib().dbuPerUU(), c.dbuPerUU) << c.units;
+        for (const char* macro : {"a", "b"})
+            EXPECT_EQ(view(macro, "abstract").getBoundary(), Rect(0, 0, c.dbuPerUU, 2 * c.dbuPerUU)) << macro;
+    }
+}
+
 TEST_F(LefIn, ADuplicateMacroIsSkippedUpToItsEnd)
 {
     const Outcome outcome = readLef("MACRO a SIZE 1 BY 1 ; END a\n"
