@@ -105,6 +105,16 @@ TEST_F(CdlFlatten, AParameterReplacesEachUseOnce)
     EXPECT_THAT(warnings, IsEmpty());
 }
 
+TEST_F(CdlFlatten, ACallOfASubcircuitThatOnlyTheModelsDefineIsALeaf)
+{
+    EXPECT_THAT(elementsOf(".subckt cell q\nX0 q wl bl gnd kit_nfet W=0.21u m=1\n.ends\n"
+                           ".subckt top a b\nX1 a cell\nX2 b cell\n.ends\n"),
+                ElementsAre("X0|X1 a |X1|wl |X1|bl |X1|gnd kit_nfet W=0.21u m=1",
+                            "X0|X2 b |X2|wl |X2|bl |X2|gnd kit_nfet W=0.21u m=1"));
+    EXPECT_THAT(warnings, ElementsAre("Can't find master kit_nfet for instance X0\n"));
+    EXPECT_THAT(errors, IsEmpty());
+}
+
 TEST_F(CdlFlatten, WhatIsLostOrDoubtfulIsReported)
 {
     const struct {
@@ -113,7 +123,7 @@ TEST_F(CdlFlatten, WhatIsLostOrDoubtfulIsReported)
         std::string message;
     } cases[] = {
         {"R1 a b 1\nR1 c d 2", {"R1 a b R=1", "R1_6 c d R=2"}, "Element R1 is repeated at line 6"},
-        {"X1 a R\nX2 a none", {"X1 a R"}, "Can't find master none for instance X2\n"},
+        {"X1 a R\nX2 a none w=1", {"X1 a R", "X2 a none w=1"}, "Can't find master none for instance X2\n"},
         {"M1 d g s nch w=1", {}, "Element M1 at line 5 is incomplete"},
         {"X1 a /", {}, "Element X1 at line 5 is incomplete"},
         {"V1 a b 1", {}, "Unsupported V1 ignored at line 5"},

@@ -103,20 +103,25 @@ TEST_F(CdlSamples, TheFlatIhpSramIsTheSameCircuit)
     EXPECT_EQ(compareNetlists(original, out, top), "same 22951");
 }
 
-TEST_F(CdlSamples, TheFlatSky130SramIsTheSameCircuitOnceItsTransistorsAreDefined)
+TEST_F(CdlSamples, TheFlatSky130SramKeepsTheTransistorsThatOnlyTheKitDefines)
 {
     REQUIRE_SAMPLES();
     const std::string top = "sky130_sram_1kbyte_1rw1r_8x1024_8";
     const std::string sram = sample("cdl/" + top + ".lvs.sp");
     const Outcome undefined = runSteps({"flatten-cdl", sram, out, "--top", top});
-    EXPECT_THAT(undefined, ExitsWith(1));
+    ASSERT_THAT(undefined, Succeeds());
 
     std::string transistors;
     for (const char* model : {"special_nfet_latch", "special_pfet_pass", "nfet_01v8", "pfet_01v8"}) {
-        EXPECT_THAT(undefined.err, HasSubstr(cppFormat("Can't find master sky130_fd_pr__%s for", model)));
+        EXPECT_THAT(undefined.err,
+                    HasSubstr(cppFormat("warning: Can't find master sky130_fd_pr__%s for", model)));
         transistors += cppFormat(".SUBCKT sky130_fd_pr__%s d g s b\nM0 d g s b %s\n.ENDS\n", model, model);
     }
+    // The calls in the flat netlist are those of the hierarchical one, once the kit defines their masters.
+    const std::string flatWithKit = writeFile("flatWithKit.cdl", transistors + readFile(out));
     const std::string original = writeFile("original.cdl", transistors + readFile(sram));
+    EXPECT_EQ(compareNetlists(original, flatWithKit, top), "same 142694");
+
     ASSERT_THAT(runSteps({"flatten-cdl", original, out, "--top", top}), Succeeds());
     EXPECT_EQ(compareNetlists(original, out, top), "same 142694");
 }
