@@ -28,6 +28,8 @@ public:
 
     /// The format of `master`, or null.
     const char* formatOf(const cdb::cellView& master) const;
+    /// Whether a property of this name would hold a format.
+    bool isFormat(std::string_view name) const { return name == "NLPDeviceFormat" || m_names.contains(name); }
 
 private:
     NameList m_names;

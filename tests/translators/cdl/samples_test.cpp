@@ -76,6 +76,22 @@ TEST_F(CdlSamples, ACellOfTransistorsIsWrittenBackWithItsSizes)
     EXPECT_EQ(compareNetlists(original, writeFile("longer.cdl", longer), cell), "different");
 }
 
+TEST_F(CdlSamples, ACellWrittenAndReadAgainIsWrittenTheSame)
+{
+    REQUIRE_SAMPLES();
+    const std::string again = tempPath("again.cdl");
+    for (const auto& [file, cell, devices] : {std::tuple{"sg13g2_stdcell.cdl", "sg13g2_dfrbp_1", "same 34"},
+                                              {"sg13g2_io.cdl", "sg13g2_RCClampResistor", "same 26"}}) {
+        const std::string library = sample(std::string("cdl/") + file);
+        ASSERT_THAT(runSteps({"read-cdl", library, "write-cdl", out, "--cell", cell, "library", "again",
+                              "read-cdl", out, "write-cdl", again, "--cell", cell}),
+                    Succeeds());
+        EXPECT_EQ(withoutStamps(again), withoutStamps(out)) << file;
+        const std::string original = writeFile("original.cdl", subcktText(readFile(library), cell));
+        EXPECT_EQ(compareNetlists(original, again, cell), devices) << file;
+    }
+}
+
 TEST_F(CdlSamples, ACellOfCallsIsWrittenBackWithItsMasters)
 {
     REQUIRE_SAMPLES();

@@ -101,7 +101,7 @@ TEST_F(CdlWriters, TerminalsNeitherShiftNorShort)
     place("top", symbol("byProps"), "4", "A=a");
     place("top", symbol("ipin", "type", "pin"), "5", "A=a");
     EXPECT_THAT(elements("write-cdl", {"--globals", "VDD"}),
-                ElementsAre("MM1 d unconnected_1 unconnected_0 b nch", "J1 d g s jf", "Q1 c b e npn",
+                ElementsAre("M1 d unconnected_1 unconnected_0 b nch", "J1 d g s jf", "Q1 c b e npn",
                             "R1 unconnected_2 n", "V1 n p v", "X1 y a inv", "Xu2 unconnected_3 a inv",
                             "X3 a y plain", "X4 unconnected_4 a byProps"));
 }
@@ -124,15 +124,37 @@ TEST_F(CdlWriters, ValuesFollowTheirTypesAndTheOptions)
     place("top", variant, "1", "P=a N=b").dbAddProp("w", 1.0);
 
     const std::pair<Strings, Strings> cases[] = {
-        {{}, {"R1 a b R=1000 W=1e-06 L=2n m=2 area=3e-12 ps=1", "C1 a b C=1p"}},
-        {{"--bare-values", "--xy"}, {"R1 a b 1000 W=1e-06 L=2n m=2 ps=1", "C1 a b 1p"}},
+        {{}, {"R1 a b R=1000 W=1e-06 L=2n m=2 area=3e-12 ps=1 other=1", "C1 a b C=1p"}},
+        {{"--bare-values", "--xy"}, {"R1 a b 1000 W=1e-06 L=2n m=2 ps=1 other=1", "C1 a b 1p"}},
         {{"--res-model", "--cap-model", "--xy"},
-         {"R1 a b rpoly W=1e-06 L=2n m=2 area=3e-12 ps=1 $X=2e-06 $Y=0", "C1 a b cmim $X=2e-06 $Y=0"}},
+         {"R1 a b rpoly W=1e-06 L=2n m=2 area=3e-12 ps=1 other=1 $X=2e-06 $Y=0",
+          "C1 a b cmim $X=2e-06 $Y=0"}},
         {{"--scale-microns", "--xy", "--res-property", "other", "--cap-property", "none"},
-         {"R1 a b R=1 W=1 L=2n m=2 area=3 ps=1e+06 $X=2e+06u $Y=0u", "C1 a b $X=2e+06u $Y=0u"}},
+         {"R1 a b R=1 W=1 L=2n m=2 area=3 ps=1e+06 r=1000 $X=2e+06u $Y=0u", "C1 a b C=1p $X=2e+06u $Y=0u"}},
     };
     for (const auto& [options, lines] : cases)
         EXPECT_EQ(elements("write-cdl", options), lines);
+}
+
+TEST_F(CdlWriters, WhatIsReadIsWrittenBackUnchanged)
+{
+    const std::string netlist =
+        writeFile("in.cdl", ".subckt cell a b c\n*.PININFO a:I b:O c:B\n"
+                            "MM4 b a c c nch nfin=3 w=1u l=0.18u\nm5 b a c c pch w=2u\n"
+                            "R1 a b 10\nRx a b rpoly\nC1 a b 1p\nD1 a b dn area=1p\n"
+                            "Q1 a b c npn\n.ends\n");
+    const std::string again = tempPath("again.cdl");
+    const std::string last = tempPath("last.cdl");
+    ASSERT_THAT(runSteps({"read-cdl", netlist, "write-cdl", out,   "--cell", "cell", "library", "second",
+                          "read-cdl", out,     "write-cdl", again, "--cell", "cell", "library", "third",
+                          "read-cdl", again,   "write-cdl", last,  "--cell", "cell"}),
+                Succeeds());
+    EXPECT_THAT(statementsIn(out),
+                testing::IsSupersetOf({"MM4 b a c c nch w=1e-06 l=1.8e-07 nfin=3", "m5 b a c c pch w=2e-06",
+                                       "R1 a b R=10", "Rx a b rpoly", "C1 a b C=1e-12",
+                                       "D1 a b dn area=1e-12", "Q1 a b c npn"}));
+    EXPECT_EQ(withoutStamps(again), withoutStamps(out));
+    EXPECT_EQ(withoutStamps(last), withoutStamps(out));
 }
 
 TEST_F(CdlWriters, ParasiticsAreLumpedAndThresholded)
