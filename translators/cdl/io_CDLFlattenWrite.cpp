@@ -284,12 +284,15 @@ private:
     }
 
     /// What the innermost call gives to `name`. A parameter that the subcircuit declares may be given in any
-    /// case.
+    /// case, and has its default where the call gives none.
     std::optional<std::string_view> passedValue(std::string_view name) const
     {
         const Level& level = m_levels.back();
         const auto value = valueOf(level.call, name);
-        return value || !valueOf(level.subckt, name) ? value : valueOf(level.call, name, cppIsEqualNoCase);
+        const auto declared = valueOf(level.subckt, name);
+        if (value || !declared)
+            return value;
+        return valueOf(level.call, name, cppIsEqualNoCase).value_or(*declared);
     }
 
     /// Warns when a value that was written at `level` needs a parameter, of which the flat netlist has none.

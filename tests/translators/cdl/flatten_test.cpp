@@ -66,7 +66,7 @@ TEST_F(CdlFlatten, TellsModelsFromValues)
         {"R1 a b w=1u r=2", "R1|X a b w=1u r=2"},
         {"R1 a b {2*k}", "R1|X a b R={2*k}"},
         {"R1 a b passed", "R1|X a b R=5"},
-        {"R1 a b own", "R1|X a b R=own"},
+        {"R1 a b own", "R1|X a b R=1"},
         {"R1 a b .5 $SUB=b $[rp]", "R1|X a b R=.5 $SUB=b $[rp]"},
         {"R1 a b 1 $SUB=well", "R1|X a b R=1 $SUB=|X|well"},
         {"l1 a b -1n", "l1|X a b L=-1n"},
@@ -115,6 +115,16 @@ TEST_F(CdlFlatten, ACallOfASubcircuitThatOnlyTheModelsDefineIsALeaf)
     EXPECT_THAT(errors, IsEmpty());
 }
 
+TEST_F(CdlFlatten, AParameterThatTheCallLeavesOutTakesItsDefault)
+{
+    EXPECT_THAT(
+        elementsOf(".SUBCKT inv A Y wp=1u\nM1 Y A VDD VDD pch W=wp L=wl\n.ENDS\n"
+                   ".subckt top a b k=2u wl=1\nX1 a b inv\nX2 b a inv WP=3u\nX3 a a inv wp=k\n.ends\n"),
+        ElementsAre("M1|X1 b a |X1|VDD |X1|VDD pch W=1u L=wl", "M1|X2 a b |X2|VDD |X2|VDD pch W=3u L=wl",
+                    "M1|X3 a a |X3|VDD |X3|VDD pch W=k L=wl"));
+    EXPECT_THAT(warnings, ElementsAre("Parameter k of M1|X3 is left unresolved\n"));
+}
+
 TEST_F(CdlFlatten, WhatIsLostOrDoubtfulIsReported)
 {
     const struct {
@@ -129,7 +139,6 @@ TEST_F(CdlFlatten, WhatIsLostOrDoubtfulIsReported)
         {"V1 a b 1", {}, "Unsupported V1 ignored at line 5"},
         {"*.PININFO z:I", {}, "pin z not found for subckt top pininfo list\n"},
         {".ends\n.subckt", {}, "Empty .subckt ignored at line 6\n"},
-        {"X1 a s", {"R1|X1 a 0 R=r"}, "Parameter r of R1|X1 is left unresolved"},
         {"X1 a s r=1 m=2", {"R1|X1 a 0 R=1"}, "Instance |X1 is written once"},
     };
     for (const auto& c : cases) {
