@@ -280,8 +280,8 @@ private:
 
     void writePosition(cdb::Point origin)
     {
-        const double unit =
-            m_options.scaleMicrons ? micronsPerMetre / m_view.dbuPerUU() : m_view.lib()->metresPerDbu;
+        const double metresPerDbu = m_view.lib()->metresPerDbu;
+        const double unit = m_options.scaleMicrons ? metresPerDbu * micronsPerMetre : metresPerDbu;
         const std::string_view suffix = m_options.scaleMicrons ? "u" : "";
         m_out << " $X=" << origin.x * unit << suffix << " $Y=" << origin.y * unit << suffix;
     }

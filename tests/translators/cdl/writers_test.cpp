@@ -33,7 +33,7 @@ struct CdlWriters : DbTest {
     /// `connections` are words of the form PIN=NET.
     static inst& place(const char* parent, const cellView& master, const char* name, const char* connections)
     {
-        inst& instance = *schematic(parent).dbCreateInst(master.masterName(), {2000, 0}, R0, 1, name);
+        inst& instance = *schematic(parent).dbCreateInst(master.masterName(), {2000, -500}, R0, 1, name);
         for (const std::string_view connection : cppSplit(connections)) {
             const auto sides = cppSplit(connection, "=");
             instance.dbCreateInstPin(schematic(parent).dbCreateNet(sides[1]), sides[0]);
@@ -127,10 +127,10 @@ TEST_F(CdlWriters, ValuesFollowTheirTypesAndTheOptions)
         {{}, {"R1 a b R=1000 W=1e-06 L=2n m=2 area=3e-12 ps=1 other=1", "C1 a b C=1p"}},
         {{"--bare-values", "--xy"}, {"R1 a b 1000 W=1e-06 L=2n m=2 ps=1 other=1", "C1 a b 1p"}},
         {{"--res-model", "--cap-model", "--xy"},
-         {"R1 a b rpoly W=1e-06 L=2n m=2 area=3e-12 ps=1 other=1 $X=2e-06 $Y=0",
-          "C1 a b cmim $X=2e-06 $Y=0"}},
+         {"R1 a b rpoly W=1e-06 L=2n m=2 area=3e-12 ps=1 other=1 $X=2e-06 $Y=-5e-07",
+          "C1 a b cmim $X=2e-06 $Y=-5e-07"}},
         {{"--scale-microns", "--xy", "--res-property", "other", "--cap-property", "none"},
-         {"R1 a b R=1 W=1 L=2n m=2 area=3 ps=1e+06 r=1000 $X=2e+06u $Y=0u", "C1 a b C=1p $X=2e+06u $Y=0u"}},
+         {"R1 a b R=1 W=1 L=2n m=2 area=3 ps=1e+06 r=1000 $X=2u $Y=-0.5u", "C1 a b C=1p $X=2u $Y=-0.5u"}},
     };
     for (const auto& [options, lines] : cases)
         EXPECT_EQ(elements("write-cdl", options), lines);
