@@ -237,6 +237,9 @@ TEST_F(CdlWriters, TheWalkFollowsTheViewListsAndDefinesACellOnce)
     EXPECT_EQ(write("write-hnl", {"--switch-views", "extracted", "--stop-views", "extracted"})[0],
               ".SUBCKT a E");
 
+    EXPECT_THAT(runSteps({"write-hnl", out, "--cell", "top"}), Succeeds());
+    EXPECT_THAT(readFile(out), HasSubstr("* View Name: schematic\n"));
+
     write("write-hnl", {"--switch-views", "none", "--stop-views", "none"});
     EXPECT_THAT(outcome.err, HasSubstr("No valid switch view found for instance 1,"));
     place("top", schematic("bare"), "3", "");
