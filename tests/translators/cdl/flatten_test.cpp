@@ -149,26 +149,32 @@ TEST_F(CdlFlatten, WhatIsLostOrDoubtfulIsReported)
     }
 }
 
-/// Subcircuits from "top" down to one resistor, each of which calls the next so many times.
-std::string chain(int depth, int calls)
+/// Subcircuits from "top" down to one resistor, each of which calls the next so many times, by calls whose
+/// names have so many more characters.
+std::string chain(int depth, int calls, int longer = 0)
 {
+    const std::string name = "X" + std::string(longer, 'x');
     std::string netlist = ".subckt top a\nX a s0\n.ends\n";
     for (int level = 0; level < depth; ++level) {
         netlist += cppFormat(".subckt s%d a\n", level);
         for (int call = 0; call < calls; ++call)
-            netlist += cppFormat("X%d a s%d\n", call, level + 1);
+            netlist += cppFormat("%s%d a s%d\n", name.c_str(), call, level + 1);
         netlist += ".ends\n";
     }
     return netlist + cppFormat(".subckt s%d a\nR a 0 1\n.ends\n", depth);
 }
 
-TEST_F(CdlFlatten, AnyDepthIsFlattenedButNoEndlessHierarchy)
+TEST_F(CdlFlatten, NoHierarchyIsFlattenedThatIsEndlessTooDeepOrTooLarge)
 {
-    EXPECT_THAT(elementsOf(chain(50'000, 1)), SizeIs(1));
+    // Down to the resistor, the top and the chain below it are 1,000 subcircuits.
+    EXPECT_THAT(elementsOf(chain(998, 1)), SizeIs(1));
 
     const std::pair<std::string, const char*> cases[] = {
         {".subckt top\nX1 a\n.ends\n.subckt a\nX2 top\n.ends\n", "Subckt top contains itself"},
         {chain(100, 2), "too many elements"},
+        {chain(999, 1), "Subckt top is nested 1001 levels deep; more than 1000 cannot be flattened\n"},
+        {chain(100'000, 1), "nested 100002 levels deep"},
+        {chain(30, 2, 40), "more than 1099511627776 bytes of instance paths"},
         {"", "Can't find top cell top in netlist!\n"},
     };
     for (const auto& [netlist, message] : cases) {
