@@ -29,10 +29,18 @@ std::string replaced(std::string_view text, std::string_view what, std::string_v
     return result += text;
 }
 
-std::string rangeText(const cdb::BusBits& bus, BusDelimiters delimiters)
+/// A terminal on a bus that is written whole, and not bit by bit, joins all bits of the bus in each copy.
+void warnOfNetsNotSplit(const cdb::inst& instance, std::string_view range)
 {
-    const std::string step = bus.step == 1 ? "" : ':' + std::to_string(bus.step);
-    return delimiters.open + cppFormat("%d:%d", bus.first, bus.last) + step + delimiters.close;
+    for (const cdb::instPin* terminal : instance.instPins()) {
+        const std::string_view net = terminal->getNet()->name();
+        if (cdb::busbits(terminal->name()).isRange || !cdb::busbits(net).isRange || net.ends_with(range))
+            continue;
+        db::warn(
+            "Terminal %s of instance %s is on the bus %s, whose bits are not those of the instance; each "
+            "copy joins them all\n",
+            terminal->name(), instance.name(), terminal->getNet()->name());
+    }
 }
 
 } // namespace
@@ -209,9 +217,14 @@ void CdlText::writeFormatted(const cdb::inst& instance, std::string_view format)
         *this << line << '\n';
         return;
     }
+    // The range as the name spells it, which may be "<0:3:1>" or "<0:3:0>" for "<0:3>".
     const cdb::BusBits bus = cdb::busbits(instance.name());
-    const std::string range = rangeText(bus, delimiters);
-    line = replaced(line, rangeText(bus, {}), range);
+    const std::string_view name = instance.name();
+    const std::string_view ownRange = name.substr(bus.base.size());
+    std::string range(ownRange);
+    delimiters.applyTo(range.data());
+    warnOfNetsNotSplit(instance, ownRange);
+    line = replaced(line, ownRange, range);
     for (int bit = 0; bit < bus.numBits(); ++bit)
         *this << replaced(line, range, delimiters.open + std::to_string(bus.index(bit)) + delimiters.close)
               << '\n';

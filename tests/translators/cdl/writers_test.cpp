@@ -189,6 +189,24 @@ TEST_F(CdlWriters, AnIteratedInstanceGivesALinePerBitAndItsBusOneSpelling)
     }
 }
 
+TEST_F(CdlWriters, EachBitOfAnIteratedInstanceHasItsOwnName)
+{
+    symbol("inv", "NLPDeviceFormat", "X[@instName] [|A] [|Y] inv");
+    for (const char* name : {"F6<0:3:0>", "G<2:1:1>"})
+        place("top", symbol("inv"), name, "A=a Y=y");
+    place("top", symbol("inv"), "H<0:3>", "A=b<0:3> Y=c<0:1>");
+    const Strings expected = {"XF6<0> a y inv",        "XF6<1> a y inv",        "XF6<2> a y inv",
+                              "XF6<3> a y inv",        "XG<2> a y inv",         "XG<1> a y inv",
+                              "XH<0> b<0> c<0:1> inv", "XH<1> b<1> c<0:1> inv", "XH<2> b<2> c<0:1> inv",
+                              "XH<3> b<3> c<0:1> inv"};
+    for (const char* step : {"write-cdl", "write-hnl"}) {
+        EXPECT_EQ(elements(step), expected) << step;
+        EXPECT_THAT(outcome.err,
+                    HasSubstr("Terminal Y of instance H<0:3> is on the bus c<0:1>, whose bits are not "
+                              "those of the instance; each copy joins them all\n"));
+    }
+}
+
 TEST_F(CdlWriters, ThreeLevelsOfSchematicsAreTheCircuitThatWasDrawn)
 {
     for (const char* model : {"nch", "pch"})
