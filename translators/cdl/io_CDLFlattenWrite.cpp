@@ -310,21 +310,29 @@ private:
             return writeNet(flatNet(net, level.subckt->findPin(net)));
         }
         const auto passed = parameter.isNamed ? passedValue(parameter.value) : std::nullopt;
-        m_out << passed.value_or(parameter.value);
-        checkResolved(element, passed.value_or(parameter.value),
-                      m_levels[m_levels.size() - (passed ? 2 : 1)]);
+        const std::string_view value = passed ? passed->value : parameter.value;
+        m_out << value;
+        // A value from the call was written a level further up.
+        checkResolved(element, value, m_levels[m_levels.size() - (passed && passed->isFromCall ? 2 : 1)]);
     }
+
+    struct Passed {
+        std::string_view value;
+        bool isFromCall;
+    };
 
     /// What the innermost call gives to `name`. A parameter that the subcircuit declares may be given in any
     /// case, and has its default where the call gives none.
-    std::optional<std::string_view> passedValue(std::string_view name) const
+    std::optional<Passed> passedValue(std::string_view name) const
     {
         const Level& level = m_levels.back();
-        const auto value = valueOf(level.call, name);
         const auto declared = valueOf(level.subckt, name);
-        if (value || !declared)
-            return value;
-        return valueOf(level.call, name, cppIsEqualNoCase).value_or(*declared);
+        auto value = valueOf(level.call, name);
+        if (!value && declared)
+            value = valueOf(level.call, name, cppIsEqualNoCase);
+        if (value)
+            return Passed{*value, true};
+        return declared ? std::optional(Passed{*declared, false}) : std::nullopt;
     }
 
     /// Warns when a value that was written at `level` needs a parameter, of which the flat netlist has none.
