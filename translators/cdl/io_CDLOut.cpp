@@ -89,7 +89,7 @@ public:
     void write()
     {
         m_out.nameNets(m_view);
-        m_out.beginLine(".SUBCKT ", m_view.cellName());
+        m_out.beginLine(".SUBCKT ", m_out.cellName(m_view));
         if (!m_view.pins().empty())
             writePins();
         m_out << "\n\n";
@@ -141,7 +141,7 @@ private:
 
     void writeElement(const cdb::inst& instance, const cdb::cellView& master, std::string_view type)
     {
-        m_out.beginLine(elementLetter(type, instance.name()), instance.name());
+        m_out.beginLine(elementLetter(type, m_out.instName(instance)), m_out.instName(instance));
         if (type.empty() || type == "sub") {
             for (const std::string_view pin : callTerminals(instance, master))
                 m_out.writeWrapped(nodeOn(instance, pin));
@@ -203,7 +203,7 @@ private:
         if (!model)
             model = master.dbGetStringProp("modelName");
         if (!model)
-            model = master.pcell.isSubMaster ? master.pcell.name.c_str() : master.cellName();
+            return m_out.writeWrapped(master.pcell.isSubMaster ? master.pcell.name : m_out.cellName(master));
         m_out.writeWrapped(model);
     }
 

@@ -4,6 +4,7 @@ namespace {
 
 using namespace cdb;
 using namespace test;
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
@@ -238,6 +239,35 @@ TEST_F(CdlWriters, ThreeLevelsOfSchematicsAreTheCircuitThatWasDrawn)
                                "M2 o i VDD VDD pch w=2u l=0.1u\n.ends\n"
                                ".subckt top a b y\nX1 a p not\nX2 b q not\nX3 q y not\n.ends\n");
     EXPECT_EQ(compareNetlists(drawn, out, "top"), "same 6");
+}
+
+TEST_F(CdlWriters, NamesThatCdlCannotCarryAreWrittenAsOneWordEach)
+{
+    symbol("cap", "NLPDeviceFormat", "C[@instName] [|P] [|N] 1p");
+    symbol("CAPACITOR NON POL", "NLPDeviceFormat", "X[@instName] [|P] [|N] [@cellName]");
+    addPins(schematic("CAPACITOR NON POL"), "P N");
+    place("CAPACITOR NON POL", symbol("cap"), "1", "P=P N=N");
+    addPins(schematic("top"), "a b");
+    const auto call = [](const char* name, const char* plus, const char* minus) {
+        inst& instance = place("top", symbol("CAPACITOR NON POL"), name, "");
+        instance.dbCreateInstPin(schematic("top").dbCreateNet(plus), "P");
+        instance.dbCreateInstPin(schematic("top").dbCreateNet(minus), "N");
+    };
+    call("C 1", "a", "net with blank");
+    call("C=2;", "net with blank", "b");
+    call("C_1", "net_with_blank", "b");
+
+    EXPECT_THAT(write("write-hnl"), testing::IsSupersetOf({".SUBCKT CAPACITOR_NON_POL P N",
+                                                           "XC_1_1 a net_with_blank_1 CAPACITOR_NON_POL",
+                                                           "XC_2_ net_with_blank_1 b CAPACITOR_NON_POL"}));
+    EXPECT_THAT(outcome.err,
+                AllOf(HasSubstr("Cell CAPACITOR NON POL is written as CAPACITOR_NON_POL\n"),
+                      HasSubstr("Net net with blank of cell top is written as net_with_blank_1\n"),
+                      HasSubstr("Instance C=2; of cell top is written as C_2_\n")));
+    const std::string drawn =
+        writeFile("drawn.cdl", ".subckt cap p n\nC1 p n 1p\n.ends\n"
+                               ".subckt top a b\nX1 a m cap\nX2 m b cap\nX3 x b cap\n.ends\n");
+    EXPECT_EQ(compareNetlists(drawn, out, "top"), "same 3");
 }
 
 TEST_F(CdlWriters, TheWalkFollowsTheViewListsAndDefinesACellOnce)
