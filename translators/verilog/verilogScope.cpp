@@ -38,9 +38,12 @@ bool isItsOwnNet(const cdb::pin& pin)
 }
 
 /// The range of the indices, in the order in which they come when they run one by one; otherwise the highest
-/// first, as a library lists its bus pins in any order. Nothing when they leave a gap or repeat.
+/// first, as a library lists its bus pins in any order. Nothing when they leave a gap or repeat, and for one
+/// bit alone, which is more often an escaped name than a vector.
 std::optional<businfo> rangeOf(const std::vector<int>& indices)
 {
+    if (indices.size() < 2)
+        return std::nullopt;
     const auto [low, high] = std::ranges::minmax(indices);
     if (int64_t(high) - low + 1 != std::ssize(indices) ||
         std::set(indices.begin(), indices.end()).size() != indices.size())

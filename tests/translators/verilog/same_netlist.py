@@ -29,14 +29,14 @@ def read_macros(lefs):
 
 def empty_modules(macros):
     def ports(pins):
+        declarations = []
         vectors = defaultdict(list)
-        for pin in pins:
+        for pin, is_supply in pins.items():
             bit = re.fullmatch(r"(.+)\[(\d+)\]", pin)
             if bit and bit[1] not in pins:
                 vectors[bit[1]].append(int(bit[2]))
-        declarations = [f"inout \\{pin} " if is_supply else f"input \\{pin} "
-                        for pin, is_supply in pins.items() if not re.fullmatch(r"(.+)\[\d+\]", pin) or
-                        re.fullmatch(r"(.+)\[\d+\]", pin)[1] in pins]
+            else:
+                declarations.append(f"{'inout' if is_supply else 'input'} \\{pin} ")
         declarations += [f"input [{max(bits)}:{min(bits)}] \\{name} " for name, bits in vectors.items()]
         return ", ".join(declarations)
     return "".join(f"module \\{name} ({ports(pins)});\nendmodule\n" for name, pins in macros.items())
