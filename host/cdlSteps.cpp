@@ -92,6 +92,9 @@ struct WriteHnl : CdlWriterStep {
     bool writeEnd = true;
     bool topAsSubckt = true;
 
+    // It walks schematics, as its switch views say.
+    WriteHnl() { view = "schematic"; }
+
     void declare(Arguments& arguments) override
     {
         CdlWriterStep::declare(arguments);

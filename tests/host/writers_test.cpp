@@ -54,7 +54,7 @@ TEST_F(Writers, ReportAFullDiskAndAMissingFolder)
         {design, {"write-lef", "OUT"}, ""},
         {design, {"write-def", "OUT"}, ""},
         {{"read-cdl", cdl}, {"write-cdl", "OUT", "--cell", "inv"}, ""},
-        {{"read-cdl", hierarchy}, {"write-hnl", "OUT", "--cell", "top"}, ""},
+        {{"read-cdl", hierarchy}, {"write-hnl", "OUT", "--cell", "top", "--view", "netlist"}, ""},
         {{}, {"flatten-cdl", cdl, "OUT", "--top", "inv"}, ""},
         {{"read-verilog", verilog}, {"write-verilog", "OUT", "--cell", "top"}, ""},
         {{"read-edif", edif, "library", "chip"}, {"write-edif", "OUT", "--cell", "top"}, ""},

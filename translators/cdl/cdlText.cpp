@@ -29,10 +29,39 @@ std::string replaced(std::string_view text, std::string_view what, std::string_v
     return result += text;
 }
 
-std::string rangeText(const cdb::BusBits& bus, BusDelimiters delimiters)
+/// A terminal on a bus that is written whole, and not bit by bit, joins all bits of the bus in each copy.
+void warnOfNetsNotSplit(const cdb::inst& instance, std::string_view range)
 {
-    const std::string step = bus.step == 1 ? "" : ':' + std::to_string(bus.step);
-    return delimiters.open + cppFormat("%d:%d", bus.first, bus.last) + step + delimiters.close;
+    for (const cdb::instPin* terminal : instance.instPins()) {
+        const std::string_view net = terminal->getNet()->name();
+        if (cdb::busbits(terminal->name()).isRange || !cdb::busbits(net).isRange || net.ends_with(range))
+            continue;
+        db::warn(
+            "Terminal %s of instance %s is on the bus %s, whose bits are not those of the instance; each "
+            "copy joins them all\n",
+            terminal->name(), instance.name(), terminal->getNet()->name());
+    }
+}
+
+/// A line is split into words at white space, and a word with '=' or ';' is no name.
+bool isCarried(std::string_view name)
+{
+    return !name.empty() && std::ranges::none_of(name, [](unsigned char c) {
+        return c <= ' ' || c == '=' || c == ';' || c == 0x7f;
+    });
+}
+
+/// `name` as one word of CDL, that `isTaken` does not give for any other name.
+std::string carriedName(std::string_view name, const std::function<bool(std::string_view)>& isTaken)
+{
+    std::string base(name.empty() ? "_" : name);
+    std::ranges::replace_if(
+        base, [](unsigned char c) { return !isCarried(std::string_view(reinterpret_cast<char*>(&c), 1)); },
+        '_');
+    std::string text = base;
+    for (int number = 1; isTaken(text); ++number)
+        text = base + '_' + std::to_string(number);
+    return text;
 }
 
 } // namespace
@@ -133,6 +162,39 @@ void CdlText::nameNets(const cdb::cellView& view)
 {
     m_pinOfNet.clear();
     m_busBases.clear();
+    m_netNames.clear();
+    m_instNames.clear();
+    cppStringSet written;
+    const auto isTaken = [&](std::string_view name) {
+        return view.dbFindNetByName(name) || view.dbFindPinByName(name) || written.contains(name);
+    };
+    const auto rename = [&](const char* original, const char* kind) {
+        if (isCarried(original) || m_netNames.contains(original))
+            return;
+        const std::string& name = m_netNames[original] = carriedName(original, isTaken);
+        written.insert(name);
+        db::warn("%s %s of cell %s is written as %s\n", kind, original, view.cellName(), name.c_str());
+    };
+    for (const cdb::net* net : view.nets())
+        rename(net->name(), "Net");
+    for (const cdb::pin* pin : view.pins())
+        rename(pin->name(), "Pin");
+    cppStringSet instNames;
+    for (const cdb::inst* instance : view.insts()) {
+        if (isCarried(instance->name()))
+            continue;
+        if (instNames.empty()) {
+            for (const cdb::inst* other : view.insts())
+                instNames.emplace(other->name());
+        }
+        const std::string& name = m_instNames[instance] =
+            carriedName(instance->name(), [&](std::string_view name) {
+                return instNames.contains(name) || written.contains(name);
+            });
+        written.insert(name);
+        db::warn("Instance %s of cell %s is written as %s\n", instance->name(), view.cellName(),
+                 name.c_str());
+    }
     for (const cdb::net* net : view.nets()) {
         if (const cdb::BusBits bus = cdb::busbits(net->name()); bus.numBits() > 1)
             m_busBases.emplace(bus.base);
@@ -149,10 +211,33 @@ void CdlText::nameNets(const cdb::cellView& view)
     }
 }
 
+std::string_view CdlText::instName(const cdb::inst& instance) const
+{
+    const auto renamed = m_instNames.find(&instance);
+    return renamed == m_instNames.end() ? std::string_view(instance.name()) : renamed->second;
+}
+
+std::string_view CdlText::cellName(const cdb::cellView& view)
+{
+    if (isCarried(view.cellName()))
+        return view.cellName();
+    const auto [entry, isNew] = m_cellNames.try_emplace(view.cellName());
+    if (isNew) {
+        entry->second = carriedName(view.cellName(), [&](std::string_view name) {
+            return view.lib()->dbFindCellByName(name) != nullptr;
+        });
+        db::warn("Cell %s is written as %s\n", view.cellName(), entry->second.c_str());
+    }
+    return entry->second;
+}
+
 std::string CdlText::netName(std::string_view name) const
 {
     const auto pin = m_pinOfNet.find(name);
-    std::string text(pin == m_pinOfNet.end() ? name : pin->second);
+    const std::string_view chosen = pin == m_pinOfNet.end() ? name : pin->second;
+    if (const auto renamed = m_netNames.find(chosen); renamed != m_netNames.end())
+        return renamed->second;
+    std::string text(chosen);
     const size_t open = text.ends_with('>') ? text.rfind('<') : text.npos;
     if (open != text.npos && m_busBases.contains(std::string_view(text).substr(0, open)))
         delimiters.applyTo(&text[open]);
@@ -205,13 +290,22 @@ void CdlText::writeFormatted(const cdb::inst& instance, std::string_view format)
         cdb::parseNLPFormatString(instance, format, [this](std::string_view net) { return netName(net); });
     if (line.ends_with(' '))
         line.erase(line.find_last_not_of(cppWhiteSpace) + 1);
+    if (const std::string_view own = instName(instance); own != instance.name())
+        line = replaced(line, instance.name(), own);
+    if (const cdb::cellView* master = instance.getMaster(); master && cellName(*master) != master->cellName())
+        line = replaced(line, master->cellName(), cellName(*master));
     if (instance.numBits() == 1) {
         *this << line << '\n';
         return;
     }
+    // The range as the name spells it, which may be "<0:3:1>" or "<0:3:0>" for "<0:3>".
     const cdb::BusBits bus = cdb::busbits(instance.name());
-    const std::string range = rangeText(bus, delimiters);
-    line = replaced(line, rangeText(bus, {}), range);
+    const std::string_view name = instance.name();
+    const std::string_view ownRange = name.substr(bus.base.size());
+    std::string range(ownRange);
+    delimiters.applyTo(range.data());
+    warnOfNetsNotSplit(instance, ownRange);
+    line = replaced(line, ownRange, range);
     for (int bit = 0; bit < bus.numBits(); ++bit)
         *this << replaced(line, range, delimiters.open + std::to_string(bus.index(bit)) + delimiters.close)
               << '\n';

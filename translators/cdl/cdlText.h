@@ -28,6 +28,8 @@ public:
 
     /// The format of `master`, or null.
     const char* formatOf(const cdb::cellView& master) const;
+    /// Whether a property of this name would hold a format.
+    bool isFormat(std::string_view name) const { return name == "NLPDeviceFormat" || m_names.contains(name); }
 
 private:
     NameList m_names;
@@ -69,11 +71,15 @@ public:
     void writeFileHeader(const cdb::cellView& top, bool scaleMicrons);
     void writeCellHeader(const cdb::cellView& view);
 
-    /// Chooses the names for the nets of the view that is about to be written.
+    /// Chooses the names for the nets and instances of the view that is about to be written.
     void nameNets(const cdb::cellView& view);
     /// The name under which a net of that view, or a bit of one, is written. A .SUBCKT connects by name, so a
     /// net takes the name of its pin, and every bit of a bus the same delimiters.
     std::string netName(std::string_view name) const;
+    /// The name under which an instance of that view is written.
+    std::string_view instName(const cdb::inst& instance) const;
+    /// The name under which a cell is written.
+    std::string_view cellName(const cdb::cellView& view);
 
     /// Begins a line that `writeWrapped` continues.
     void beginLine(std::string_view prefix, std::string_view name);
@@ -96,6 +102,10 @@ private:
     size_t m_column = 0;
     cppStringMap<std::string> m_pinOfNet;
     cppStringSet m_busBases;
+    /// Names that CDL cannot carry, and what is written for them.
+    cppStringMap<std::string> m_netNames;
+    std::unordered_map<const cdb::inst*, std::string> m_instNames;
+    cppStringMap<std::string> m_cellNames;
 };
 
 } // namespace io

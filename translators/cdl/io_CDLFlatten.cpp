@@ -316,12 +316,15 @@ private:
             element.device()->setModelName(element.deviceName());
     }
 
-    /// An X line may also name a model that another line uses.
+    /// An X line may also name a model that another line uses. One that names neither calls what only the
+    /// models of a design kit define; it is kept as a leaf, with its nodes and parameters.
     void bindToModel(cdlElement& element)
     {
         element.setDevice(m_netlist.m_models.find(element.deviceName()));
-        if (!element.device())
-            db::error("Can't find master %s for instance %s\n", element.deviceName(), element.name());
+        if (element.device())
+            return;
+        db::warn("Can't find master %s for instance %s\n", element.deviceName(), element.name());
+        element.setDevice(m_netlist.m_models.add(element.deviceName()));
     }
 
     io_CDLFlatten& m_netlist;

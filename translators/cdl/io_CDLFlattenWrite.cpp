@@ -15,8 +15,11 @@ namespace {
 
 constexpr size_t lineWidth = 75;
 
-/// A few dozen lines can describe more than any disk holds.
+// A few dozen lines can describe more than any disk holds, and a deep chain of calls makes long names of its
+// devices and nets. Deeper than any design, or larger than any disk, is refused.
 constexpr uint64_t mostFlatElements = uint64_t(1) << 32;
+constexpr size_t mostLevels = 1000;
+constexpr uint64_t mostPathBytes = uint64_t(1) << 40;
 
 const cdlSubckt* calledSubckt(const cdlElement& element)
 {
@@ -50,45 +53,74 @@ void walkElements(const cdlSubckt& top, Visit visit, Leave leave)
     }
 }
 
-/// Reports a subcircuit that contains itself, and a hierarchy that is too large.
-bool canBeFlattened(const cdlSubckt& top)
+/// Reports a subcircuit that contains itself, and a hierarchy that is too deep or too large. Instance paths
+/// are joined with `separator`.
+bool canBeFlattened(const cdlSubckt& top, std::string_view separator)
 {
-    // The number of elements in and below each subcircuit that was met; nothing until it has been left.
-    std::unordered_map<const cdlSubckt*, std::optional<uint64_t>> sizes{{&top, std::nullopt}};
-    std::vector<std::pair<const cdlSubckt*, uint64_t>> path{{&top, 0}};
-    const auto count = [&](uint64_t more) {
-        path.back().second = std::min(path.back().second + more, mostFlatElements + 1);
+    /// What lies in and below a subcircuit.
+    struct Size {
+        uint64_t elements = 0;
+        /// The text of the instance paths that the names of those elements get below it.
+        uint64_t pathBytes = 0;
+        /// Of subcircuits, this one included.
+        size_t levels = 1;
+
+        void add(const Size& called, const cdlElement& call, std::string_view separator)
+        {
+            const uint64_t suffix = separator.size() + std::strlen(call.name());
+            elements = std::min(elements + called.elements, mostFlatElements + 1);
+            pathBytes =
+                std::min(pathBytes + called.pathBytes + std::min(called.elements, mostFlatElements) * suffix,
+                         mostPathBytes + 1);
+            levels = std::max(levels, called.levels + 1);
+        }
     };
+    // Nothing until it has been left.
+    std::unordered_map<const cdlSubckt*, std::optional<Size>> sizes{{&top, std::nullopt}};
+    struct Entered {
+        const cdlSubckt* subckt;
+        const cdlElement* call;
+        Size size;
+    };
+    std::vector<Entered> path{{&top, nullptr, {}}};
 
     bool isAcyclic = true;
     const auto visit = [&](const cdlElement& element) {
-        count(1);
+        Size& size = path.back().size;
+        size.elements = std::min(size.elements + 1, mostFlatElements + 1);
         const cdlSubckt* master = calledSubckt(element);
         if (!master)
             return false;
-        const auto [size, isNew] = sizes.try_emplace(master);
+        const auto [known, isNew] = sizes.try_emplace(master);
         if (isNew) {
-            path.emplace_back(master, 0);
-        } else if (size->second) {
-            count(*size->second);
+            path.push_back({master, &element, {}});
+        } else if (known->second) {
+            size.add(*known->second, element, separator);
         } else {
             db::error("Subckt %s contains itself, through instance %s in %s\n", master->name(),
-                      element.name(), path.back().first->name());
+                      element.name(), path.back().subckt->name());
             isAcyclic = false;
         }
         return isNew;
     };
     walkElements(top, visit, [&] {
-        const auto left = path.back();
+        const Entered left = path.back();
         path.pop_back();
-        sizes[left.first] = left.second;
-        count(left.second);
+        sizes[left.subckt] = left.size;
+        path.back().size.add(left.size, *left.call, separator);
     });
 
-    const bool fits = path.back().second <= mostFlatElements;
-    if (!fits)
+    const Size& size = path.back().size;
+    if (size.elements > mostFlatElements)
         db::error("Subckt %s has too many elements to be flattened\n", top.name());
-    return isAcyclic && fits;
+    else if (size.levels > mostLevels)
+        db::error("Subckt %s is nested %zu levels deep; more than %zu cannot be flattened\n", top.name(),
+                  size.levels, mostLevels);
+    else if (size.pathBytes > mostPathBytes)
+        db::error("Subckt %s would give its elements more than %llu bytes of instance paths\n", top.name(),
+                  static_cast<unsigned long long>(mostPathBytes));
+    return isAcyclic && size.elements <= mostFlatElements && size.levels <= mostLevels &&
+           size.pathBytes <= mostPathBytes;
 }
 
 /// The words, each after a blank, with `lineBreak` after each one that has passed the width of a line.
@@ -278,18 +310,29 @@ private:
             return writeNet(flatNet(net, level.subckt->findPin(net)));
         }
         const auto passed = parameter.isNamed ? passedValue(parameter.value) : std::nullopt;
-        m_out << passed.value_or(parameter.value);
-        checkResolved(element, passed.value_or(parameter.value),
-                      m_levels[m_levels.size() - (passed ? 2 : 1)]);
+        const std::string_view value = passed ? passed->value : parameter.value;
+        m_out << value;
+        // A value from the call was written a level further up.
+        checkResolved(element, value, m_levels[m_levels.size() - (passed && passed->isFromCall ? 2 : 1)]);
     }
 
+    struct Passed {
+        std::string_view value;
+        bool isFromCall;
+    };
+
     /// What the innermost call gives to `name`. A parameter that the subcircuit declares may be given in any
-    /// case.
-    std::optional<std::string_view> passedValue(std::string_view name) const
+    /// case, and has its default where the call gives none.
+    std::optional<Passed> passedValue(std::string_view name) const
     {
         const Level& level = m_levels.back();
-        const auto value = valueOf(level.call, name);
-        return value || !valueOf(level.subckt, name) ? value : valueOf(level.call, name, cppIsEqualNoCase);
+        const auto declared = valueOf(level.subckt, name);
+        auto value = valueOf(level.call, name);
+        if (!value && declared)
+            value = valueOf(level.call, name, cppIsEqualNoCase);
+        if (value)
+            return Passed{*value, true};
+        return declared ? std::optional(Passed{*declared, false}) : std::nullopt;
     }
 
     /// Warns when a value that was written at `level` needs a parameter, of which the flat netlist has none.
@@ -332,13 +375,13 @@ private:
     io::WarningLimit m_limit{io::WarningLimit::NoticeFollowsLast};
 };
 
-const cdlSubckt* io_CDLFlatten::findTop(const char* topCell) const
+const cdlSubckt* io_CDLFlatten::findTop(const char* topCell, std::string_view separator) const
 {
     cppCheckPointer(topCell, "topCell");
     const cdlSubckt* top = m_subckts.find(topCell);
     if (!top)
         db::error("Can't find top cell %s in netlist!\n", topCell);
-    return top && canBeFlattened(*top) ? top : nullptr;
+    return top && canBeFlattened(*top, separator) ? top : nullptr;
 }
 
 bool io_CDLFlatten::write(const char* fileName, const char* topCell, const char* separator)
@@ -351,7 +394,7 @@ bool io_CDLFlatten::write(const char* fileName, const char* topCell, const char*
     } catch (const cppException&) {
         cppThrow(cppFormat("File cannot be open for write: %s\n", fileName));
     }
-    const cdlSubckt* top = findTop(topCell);
+    const cdlSubckt* top = findTop(topCell, separator);
     if (!top)
         return false;
 
@@ -369,7 +412,7 @@ bool io_CDLFlatten::write(const char* fileName, const char* topCell, const char*
 
 void io_CDLFlatten::printHierachy(const char* topCell)
 {
-    if (const cdlSubckt* top = findTop(topCell)) {
+    if (const cdlSubckt* top = findTop(topCell, "|")) {
         printHeading(*top);
         walkElements(*top, printWithMaster, [] {});
     }

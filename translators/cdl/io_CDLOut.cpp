@@ -23,12 +23,10 @@ std::string_view elementLetter(std::string_view type, std::string_view instName)
         {"ind", "L"},  {"bjt", "Q"},  {"fet", "J"},  {"vsrc", "V"}, {"isrc", "I"}, {"nsrc", "B"},
         {"vcvs", "E"}, {"cccs", "F"}, {"vccs", "G"}, {"ccvs", "H"}, {"mut", "K"},  {"ltra", "O"},
         {"vcsw", "W"}, {"tra", "T"},  {"ccsw", "S"}, {"mes", "Z"}};
-    for (const auto& [name, letter] : letters) {
-        if (name == type)
-            return letter;
-    }
-    // A call that came from a CDL file has its letter already.
-    return type == "sub" && !cppStartsWithNoCase(instName, "X") ? "X" : "";
+    const auto own = std::ranges::find(letters, type, &std::pair<std::string_view, std::string_view>::first);
+    const std::string_view letter = own != std::end(letters) ? own->second : type == "sub" ? "X" : "";
+    // An element that came from a netlist has its letter already, and keeps its name.
+    return cppStartsWithNoCase(instName, letter) ? "" : letter;
 }
 
 /// The instance's terminals in their own order, with the master's other pins in their places among them.
@@ -91,7 +89,7 @@ public:
     void write()
     {
         m_out.nameNets(m_view);
-        m_out.beginLine(".SUBCKT ", m_view.cellName());
+        m_out.beginLine(".SUBCKT ", m_out.cellName(m_view));
         if (!m_view.pins().empty())
             writePins();
         m_out << "\n\n";
@@ -143,7 +141,7 @@ private:
 
     void writeElement(const cdb::inst& instance, const cdb::cellView& master, std::string_view type)
     {
-        m_out.beginLine(elementLetter(type, instance.name()), instance.name());
+        m_out.beginLine(elementLetter(type, m_out.instName(instance)), m_out.instName(instance));
         if (type.empty() || type == "sub") {
             for (const std::string_view pin : callTerminals(instance, master))
                 m_out.writeWrapped(nodeOn(instance, pin));
@@ -158,14 +156,18 @@ private:
         // Each set of values of a parameterised cell has a master of its own, which holds them.
         const cdb::dbObj& values =
             master.pcell.isSubMaster ? static_cast<const cdb::dbObj&>(master) : instance;
+        // The value is written in its own place, or else left out for the model; never among the parameters.
+        const bool isCapacitor = type == "pcap" || type == "cap";
+        const cdb::dbProp* value = type == "res" ? io::findParameter(values, m_options.resPropName)
+                                   : isCapacitor ? io::findParameter(values, m_options.capacitors.capPropName)
+                                                 : nullptr;
         if (type == "res" && !m_options.resistorModels)
-            writeValue(instance, "R=", io::findParameter(values, m_options.resPropName));
+            writeValue(instance, "R=", value);
         else if (type == "pcap" || (type == "cap" && !m_options.capacitorModels))
-            writeValue(instance, "C=", io::findParameter(values, m_options.capacitors.capPropName));
+            writeValue(instance, "C=", value);
         else
             writeModel(instance, master);
-        for (const cdb::dbProp& property : values.dbGetPropList())
-            writeParameter(property, type);
+        writeParameters(values, type, value);
         if (m_options.writeXY && !m_options.bareValues)
             writePosition(instance.origin());
         m_out << '\n';
@@ -201,7 +203,7 @@ private:
         if (!model)
             model = master.dbGetStringProp("modelName");
         if (!model)
-            model = master.pcell.isSubMaster ? master.pcell.name.c_str() : master.cellName();
+            return m_out.writeWrapped(master.pcell.isSubMaster ? master.pcell.name : m_out.cellName(master));
         m_out.writeWrapped(model);
     }
 
@@ -216,15 +218,38 @@ private:
         }
     }
 
-    void writeParameter(const cdb::dbProp& property, std::string_view type)
+    /// Those that have a unit come first, scaled; then all others as they are.
+    void writeParameters(const cdb::dbObj& values, std::string_view type, const cdb::dbProp* value)
     {
-        const std::optional<double> scale = micronScale(cppToLower(property.name), type);
-        if (!scale)
-            return;
+        std::vector<const cdb::dbProp*> others;
+        for (const cdb::dbProp& property : values.dbGetPropList()) {
+            if (const std::optional<double> scale = micronScale(cppToLower(property.name), type))
+                writeParameter(property, m_options.scaleMicrons ? *scale : 1);
+            else if (&property != value && isParameter(property.name, values))
+                others.push_back(&property);
+        }
+        for (const cdb::dbProp* property : others)
+            writeParameter(*property, 1);
+    }
+
+    /// Whether a property is none of those that say how the element is written, nor one that the options
+    /// leave out.
+    bool isParameter(std::string_view name, const cdb::dbObj& values) const
+    {
+        if (name == "modelName" ||
+            (m_options.bareValues && isOneOf(cppToLower(name), {"perim", "pj", "area"})))
+            return false;
+        // A master that holds the values of its instances also holds what describes itself.
+        return values.isInst() || !(isOneOf(name, {"type", "pinorder", "nlAction", "defaultParams"}) ||
+                                    m_options.formats.isFormat(name));
+    }
+
+    void writeParameter(const cdb::dbProp& property, double scale)
+    {
         m_out << ' ' << property.name;
         if (property.type() != cdb::PropType::Bool) {
             m_out << '=';
-            writeScaled(property, m_options.scaleMicrons ? *scale : 1);
+            writeScaled(property, scale);
         }
     }
 
@@ -255,8 +280,8 @@ private:
 
     void writePosition(cdb::Point origin)
     {
-        const double unit =
-            m_options.scaleMicrons ? micronsPerMetre / m_view.dbuPerUU() : m_view.lib()->metresPerDbu;
+        const double metresPerDbu = m_view.lib()->metresPerDbu;
+        const double unit = m_options.scaleMicrons ? metresPerDbu * micronsPerMetre : metresPerDbu;
         const std::string_view suffix = m_options.scaleMicrons ? "u" : "";
         m_out << " $X=" << origin.x * unit << suffix << " $Y=" << origin.y * unit << suffix;
     }

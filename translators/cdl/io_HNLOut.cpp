@@ -197,7 +197,7 @@ void io_HNLOut::writeSubCktHdr(cdb::cellView* cellView)
 
 void io_HNLOut::writeSubCktPreamble(cdb::cellView* cellView)
 {
-    m_out->beginLine(".SUBCKT ", cellView->cellName());
+    m_out->beginLine(".SUBCKT ", m_out->cellName(*cellView));
     if (!cellView->pins().empty()) {
         for (const cdb::pin* pin : define(*cellView).pins) {
             for (const std::string& node : nodesOf(*pin)) {
@@ -243,7 +243,7 @@ void io_HNLOut::writeWithoutFormat(const cdb::inst& instance)
     db::warn("No NLPDeviceFormat property found for instance %s, master %s!\n", instance.name(),
              instance.cellName());
     const auto netName = [&](std::string_view net) { return m_out->netName(net); };
-    *m_out << instance.name() << ' ';
+    *m_out << m_out->instName(instance) << ' ';
     if (const auto definition = m_definitions.find(instance.cellName()); definition != m_definitions.end()) {
         for (const cdb::pin* pin : definition->second.pins)
             *m_out << cdb::nlpTerminalNets(instance, pin->name(), netName) << ' ';
@@ -251,7 +251,7 @@ void io_HNLOut::writeWithoutFormat(const cdb::inst& instance)
         for (const cdb::instPin* terminal : instance.instPins())
             *m_out << netName(terminal->getNet()->name()) << ' ';
     }
-    *m_out << instance.cellName() << '\n';
+    *m_out << m_out->cellName(*instance.getMaster()) << '\n';
 }
 
 void io_HNLOut::writeSubCktPostamble(cdb::cellView*)

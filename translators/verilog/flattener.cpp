@@ -102,7 +102,8 @@ private:
         for (const cdb::net* net : top.nets())
             level.nets[net] = m_flat.dbCreateNet(net->name());
         for (const cdb::pin* pin : top.pins())
-            m_flat.dbCreatePin(pin->name(), level.nets[pin->getNet()], pin->direction());
+            m_flat.dbCreatePin(pin->name(), level.nets[pin->getNet()], pin->direction())
+                ->setSpecial(pin->isSpecial());
 
         if (top.getNumPins() == 0)
             db::warn("Top cell %s has no pins!\n", top.cellName());

@@ -26,6 +26,11 @@ bool isOutput(const Port& port)
     return port.pin->direction() == db_PinDirection::Output;
 }
 
+bool isItsOwnNet(const cdb::pin& pin)
+{
+    return cppIsEqual(pin.name(), pin.getNetName());
+}
+
 /// What a port's name adds to the length of a header line, which is not quite its own length.
 size_t widthInHeader(const Port& port)
 {
@@ -51,9 +56,20 @@ VerilogScope& ModuleWriter::scopeOf(const cdb::cellView& view)
 void ModuleWriter::write(const cdb::cellView& view)
 {
     m_scope = &scopeOf(view);
+    // The connections come first, for the nets that they leave open have to be declared.
+    m_openNets.clear();
+    std::vector<Statement> statements;
+    for (const cdb::inst* instance : view.insts()) {
+        const cdb::cellView* master = instance->getMaster();
+        if (!master)
+            db::error("Instance %s (master %s) is unbound!\n", instance->name(), instance->cellName());
+        else if (!isPinMaster(*master) && instance->placementSource() != cdb::PlacementSource::Dist)
+            statements.push_back({instance, connectionsOf(*instance, *master)});
+    }
     writeModule(view);
     writeIOs(view);
-    writeInsts(view);
+    for (const Statement& statement : statements)
+        writeInst(statement);
     m_out << "endmodule\n\n";
 }
 
@@ -75,14 +91,14 @@ void ModuleWriter::writeModule(const cdb::cellView& view)
 
 void ModuleWriter::writeIOs(const cdb::cellView& view)
 {
-    std::unordered_set<const cdb::net*> supplies;
-    for (const cdb::pin* pin : view.pins()) {
-        if (const Port* port = m_scope->findPort(pin)) {
-            m_out << (isInput(*port) ? "input " : isOutput(*port) ? "output " : "inout ");
-            m_out << port->range << (port->range.empty() ? "" : " ") << port->name << ";\n";
-        } else if (supplies.insert(pin->getNet()).second) {
-            writeAssign(m_scope->claim(pin->getNetName()), m_scope->netText(*pin->getNet()));
-        }
+    for (const Port& port : m_scope->ports()) {
+        m_out << (isInput(port) ? "input " : isOutput(port) ? "output " : "inout ");
+        m_out << port.range << (port.range.empty() ? "" : " ") << port.name << ";\n";
+    }
+    // A supply is a net of its own constant, so that it can meet a port of any direction.
+    for (const cdb::net* supply : m_scope->supplies()) {
+        m_out << (supply->use() == cdb::SignalUse::Power ? "supply1 " : "supply0 ")
+              << m_scope->netText(*supply) << ";\n";
     }
     for (const VerilogScope::Vector& vector : m_scope->vectors())
         writeVector(vector);
@@ -90,6 +106,8 @@ void ModuleWriter::writeIOs(const cdb::cellView& view)
         if (m_scope->isPlainWire(*net))
             m_out << "wire " << m_scope->netText(*net) << ";\n";
     }
+    for (const std::string& open : m_openNets)
+        m_out << "wire " << open << ";\n";
     writePortAssigns();
     m_out << '\n';
 }
@@ -119,19 +137,33 @@ void ModuleWriter::writeVector(const VerilogScope::Vector& vector)
 
 void ModuleWriter::writePortAssigns()
 {
-    std::unordered_set<const cdb::net*> driven;
+    // A port joins its net as a whole, or else bit by bit.
+    struct Joint {
+        const Port* port;
+        const cdb::pin* pin;
+        std::string_view name;
+    };
+    std::vector<Joint> joints;
     for (const Port& port : m_scope->ports()) {
-        if ((port.isItsNet && isInput(port)) || port.pin->getNet()->isSupply())
-            driven.insert(port.pin->getNet());
+        if (port.bits.empty())
+            joints.push_back({&port, port.pin, port.name});
+        for (const auto& [pin, name] : port.bits)
+            joints.push_back({&port, pin, name});
     }
-    for (const Port& port : m_scope->ports()) {
-        if (port.isItsNet)
+
+    std::unordered_set<const cdb::net*> driven;
+    for (const Joint& joint : joints) {
+        if ((isItsOwnNet(*joint.pin) && isInput(*joint.port)) || joint.pin->getNet()->isSupply())
+            driven.insert(joint.pin->getNet());
+    }
+    for (const Joint& joint : joints) {
+        const cdb::net* net = joint.pin->getNet();
+        if (isItsOwnNet(*joint.pin) && (joint.port->isItsNet || !joint.port->bits.empty()))
             continue;
-        const cdb::net* net = port.pin->getNet();
-        if (isInput(port) && driven.insert(net).second)
-            writeAssign(m_scope->netText(*net), port.name);
+        if (isInput(*joint.port) && driven.insert(net).second)
+            writeAssign(m_scope->netText(*net), joint.name);
         else
-            writeAssign(port.name, m_scope->netText(*net));
+            writeAssign(joint.name, m_scope->netText(*net));
     }
 }
 
@@ -140,26 +172,16 @@ void ModuleWriter::writeAssign(std::string_view target, std::string_view source)
     m_out << "assign " << target << '=' << withBlank(std::string(source)) << ";\n";
 }
 
-void ModuleWriter::writeInsts(const cdb::cellView& view)
+void ModuleWriter::writeInst(const Statement& statement)
 {
-    for (const cdb::inst* instance : view.insts()) {
-        const cdb::cellView* master = instance->getMaster();
-        if (!master)
-            db::error("Instance %s (master %s) is unbound!\n", instance->name(), instance->cellName());
-        else if (!isPinMaster(*master) && instance->placementSource() != cdb::PlacementSource::Dist)
-            writeInst(*instance, *master);
-    }
-}
-
-void ModuleWriter::writeInst(const cdb::inst& instance, const cdb::cellView& master)
-{
+    const cdb::inst& instance = *statement.instance;
     const cdb::BusBits copies = cdb::busbits(instance.name());
     m_out << withBlank(verilogName(instance.cellName()))
           << withBlank(m_scope->claim(withSquareBrackets(copies.base))) << rangeText(copies) << "\n(\n";
     const char* separator = "";
-    for (Connection& connection : connectionsOf(instance, master)) {
+    for (const Connection& connection : statement.connections) {
         m_out << std::exchange(separator, ",\n") << "  ." << connection.port << "( "
-              << withBlank(expressionOf(connection)) << ')';
+              << withBlank(connection.expression) << ')';
     }
     m_out << "\n);\n";
 }
@@ -188,7 +210,7 @@ std::vector<ModuleWriter::Connection> ModuleWriter::connectionsOf(const cdb::ins
         const cdb::BusBits bits = cdb::busbits(terminal->name());
         if (const Port* port = inside.findPort(pin)) {
             connections.push_back({port->name, {m_scope->netText(net)}});
-        } else if (!pin && inside.hasPortBits(bits)) {
+        } else if (inside.hasPortBits(bits)) {
             for (int position = 0; position < bits.numBits(); ++position)
                 gather(*inside.findPortBit(bits.bitName(position)), m_scope->netBitText(net, position));
         } else if (!pin || !isWritten) {
@@ -197,16 +219,18 @@ std::vector<ModuleWriter::Connection> ModuleWriter::connectionsOf(const cdb::ins
             connections.push_back({verilogName(portNameOf(terminal->name())), {m_scope->netText(net)}});
         }
     }
+    for (Connection& connection : connections)
+        connection.expression = expressionOf(connection.parts);
     return connections;
 }
 
-std::string ModuleWriter::expressionOf(Connection& connection)
+std::string ModuleWriter::expressionOf(std::vector<std::string>& parts)
 {
-    for (std::string& part : connection.parts) {
+    for (std::string& part : parts) {
         if (part.empty())
-            part = m_scope->claim("unconnected");
+            part = m_openNets.emplace_back(m_scope->claim("unconnected"));
     }
-    return connection.parts.size() == 1 ? connection.parts.front() : concatenation(connection.parts);
+    return parts.size() == 1 ? parts.front() : concatenation(parts);
 }
 
 } // namespace io

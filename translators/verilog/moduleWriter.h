@@ -18,6 +18,13 @@ private:
         std::string port;
         /// The expression; or the bits of one, of which those that are empty are open.
         std::vector<std::string> parts;
+        /// What the parts make.
+        std::string expression = {};
+    };
+
+    struct Statement {
+        const cdb::inst* instance;
+        std::vector<Connection> connections;
     };
 
     VerilogScope& scopeOf(const cdb::cellView& view);
@@ -27,16 +34,17 @@ private:
     void writeVector(const VerilogScope::Vector& vector);
     void writePortAssigns();
     void writeAssign(std::string_view target, std::string_view source);
-    void writeInsts(const cdb::cellView& view);
-    void writeInst(const cdb::inst& instance, const cdb::cellView& master);
+    void writeInst(const Statement& statement);
     std::vector<Connection> connectionsOf(const cdb::inst& instance, const cdb::cellView& master);
-    std::string expressionOf(Connection& connection);
+    std::string expressionOf(std::vector<std::string>& parts);
 
     cppStreamWriter& m_out;
     std::unordered_map<std::string_view, const cdb::cellView*> m_modules;
     std::unordered_map<const cdb::cellView*, VerilogScope> m_scopes;
     /// That of the module being written.
     VerilogScope* m_scope = nullptr;
+    /// The nets that its connections leave open.
+    std::vector<std::string> m_openNets;
 };
 
 } // namespace io

@@ -74,8 +74,13 @@ VerilogPorts VerilogModule::createPinsAndNets(const Supplies& supplies)
         for (cdb::net* net : createNets(name))
             pins.push_back(m_view->dbCreatePin(net->name(), net, m_directions[name]));
     }
-    for (cdb::net* net : {supplies.createPower(*m_view), supplies.createGround(*m_view)})
-        ports.insert({net->name(), {m_view->dbCreatePin(net->name(), net, db_PinDirection::Inout)}});
+    for (cdb::net* net : {supplies.createPower(*m_view), supplies.createGround(*m_view)}) {
+        // A supply that the module does not declare reaches it everywhere, as a global net, and is no port.
+        const bool isDeclared = m_view->dbFindPinByName(net->name());
+        cdb::pin* pin = m_view->dbCreatePin(net->name(), net, db_PinDirection::Inout);
+        pin->setSpecial(pin->isSpecial() || !isDeclared);
+        ports.insert({net->name(), {pin}});
+    }
     for (const std::string_view name : std::exchange(m_wires, {}))
         createNets(name);
     return ports;

@@ -2,6 +2,8 @@
 
 #include "translators/verilog/verilogNames.h"
 
+#include <set>
+
 namespace io {
 namespace {
 
@@ -23,10 +25,31 @@ cdb::BusBits busOf(std::string_view name)
     return bits.base.empty() ? cdb::BusBits{name} : bits;
 }
 
-/// Whether `pin` only brings in a supply, for which Verilog has constants.
-bool isSupplyPin(const cdb::pin& pin)
+/// Whether `pin` is a supply that the module has without declaring it, as every module read from Verilog
+/// does.
+bool isImplicitSupply(const cdb::pin& pin)
 {
-    return pin.getNet()->isSupply() && (pin.isSupply() || cppIsEqual(pin.name(), pin.getNetName()));
+    return pin.isSpecial() && pin.getNet()->isSupply();
+}
+
+bool isItsOwnNet(const cdb::pin& pin)
+{
+    return cppIsEqual(pin.name(), pin.getNetName());
+}
+
+/// The range of the indices, in the order in which they come when they run one by one; otherwise the highest
+/// first, as a library lists its bus pins in any order. Nothing when they leave a gap or repeat, and for one
+/// bit alone, which is more often an escaped name than a vector.
+std::optional<businfo> rangeOf(const std::vector<int>& indices)
+{
+    if (indices.size() < 2)
+        return std::nullopt;
+    const auto [low, high] = std::ranges::minmax(indices);
+    if (int64_t(high) - low + 1 != std::ssize(indices) ||
+        std::set(indices.begin(), indices.end()).size() != indices.size())
+        return std::nullopt;
+    const bool rises = std::ranges::is_sorted(indices);
+    return businfo{{}, rises ? low : high, rises ? high : low, 1};
 }
 
 bool isWhole(const cdb::BusBits& slice, const businfo& bus)
@@ -94,10 +117,24 @@ VerilogScope::VerilogScope(const cdb::cellView& view)
     for (const cdb::net* net : view.nets())
         coverBus(net->name());
 
+    // The bits of a vector port are written as one port, where the first of them stands.
+    const std::vector<BitVector> bitVectors = findBitVectors(view);
+    std::unordered_map<const cdb::pin*, const BitVector*> vectorOf;
+    for (const BitVector& bits : bitVectors) {
+        m_vectorsByBase[bits.base] = m_vectors.size();
+        m_vectors.push_back({bits.bus, std::string(bits.base), false, true, {}});
+        for (const cdb::pin* pin : bits.pins)
+            vectorOf[pin] = &bits;
+    }
     m_ports.reserve(view.getNumPins());
     for (const cdb::pin* pin : view.pins()) {
-        if (!isSupplyPin(*pin))
-            addPort(*pin);
+        const auto vector = vectorOf.find(pin);
+        if (vector == vectorOf.end()) {
+            if (!isImplicitSupply(*pin))
+                addPort(*pin);
+        } else if (vector->second->pins.front() == pin) {
+            addVectorPort(*vector->second, *findVector(vector->second->base));
+        }
     }
     for (Vector& vector : m_vectors) {
         if (!vector.isPort)
@@ -124,6 +161,60 @@ void VerilogScope::coverBus(std::string_view name)
     std::tie(bus.first, bus.last) = bus.first < bus.last ? std::pair(low, high) : std::pair(high, low);
 }
 
+std::vector<VerilogScope::BitVector> VerilogScope::findBitVectors(const cdb::cellView& view) const
+{
+    // By base name: the indices of the pins, or else of the nets, in their order.
+    std::map<std::string_view, std::pair<std::vector<const cdb::pin*>, std::vector<int>>> pinBits;
+    std::map<std::string_view, std::vector<int>> netBits;
+    for (const cdb::pin* pin : view.pins()) {
+        if (const auto bit =
+                std::string_view(pin->name()).ends_with(']') ? asBit(pin->name()) : std::nullopt) {
+            auto& [pins, indices] = pinBits[bit->base];
+            const bool fits = pins.empty() || (pins.front() && pins.front()->direction() == pin->direction());
+            pins.push_back(fits && !isImplicitSupply(*pin) ? pin : nullptr);
+            indices.push_back(bit->index);
+        }
+    }
+    for (const cdb::net* net : view.nets()) {
+        if (const auto bit = std::string_view(net->name()).ends_with(']') ? asBit(net->name()) : std::nullopt)
+            netBits[bit->base].push_back(bit->index);
+    }
+
+    // A name that is also used whole, or by a bus, keeps its bits apart.
+    const auto isFree = [&](std::string_view base) {
+        return !m_vectorsByBase.contains(base) && !view.dbFindNetByName(base) && !view.dbFindPinByName(base);
+    };
+    std::vector<BitVector> vectors;
+    for (const auto& [base, bits] : pinBits) {
+        const auto& [pins, indices] = bits;
+        const std::optional<businfo> range = rangeOf(indices);
+        if (range && isFree(base) && std::ranges::find(pins, nullptr) == pins.end())
+            vectors.push_back({base, *range, pins});
+    }
+    for (const auto& [base, indices] : netBits) {
+        if (!pinBits.contains(base) && isFree(base)) {
+            if (const std::optional<businfo> range = rangeOf(indices))
+                vectors.push_back({base, *range, {}});
+        }
+    }
+    return vectors;
+}
+
+void VerilogScope::addVectorPort(const BitVector& bits, Vector& vector)
+{
+    const cdb::BusBits range{bits.base, true, bits.bus.first, bits.bus.last};
+    Port& port = m_ports.emplace_back(
+        Port{bits.pins.front(), claim(bits.base), rangeText(range), size_t(range.numBits()), true});
+    vector.name = port.name;
+    vector.isPort = true;
+    for (const cdb::pin* pin : bits.pins) {
+        const int index = asBit(pin->name())->index;
+        port.isItsNet &= isItsOwnNet(*pin);
+        port.bits.emplace_back(pin, vector.bit(index));
+        m_portBits[bitKey(bits.base, index)] = {&port, size_t(std::abs(index - range.first))};
+    }
+}
+
 void VerilogScope::addPort(const cdb::pin& pin)
 {
     const cdb::BusBits bits = busOf(pin.name());
@@ -131,7 +222,7 @@ void VerilogScope::addPort(const cdb::pin& pin)
     // A port cannot be a part of a vector. It gets a name of its own, and is assigned to that part.
     const bool isSlice = vector && !isWhole(bits, vector->bus);
     const std::string suffix = isSlice ? cppFormat("_%d_%d_", bits.first, bits.last) : "";
-    const bool isItsNet = !isSlice && cppIsEqual(pin.name(), pin.getNetName());
+    const bool isItsNet = !isSlice && isItsOwnNet(pin);
     const Port& port = m_ports.emplace_back(Port{&pin, claim(portNameOf(pin.name()) + suffix),
                                                  rangeText(bits), size_t(bits.numBits()), isItsNet});
 
@@ -160,12 +251,17 @@ void VerilogScope::indexPortBits(const Port& port)
 
 std::string VerilogScope::spellNet(const cdb::net& net)
 {
-    if (net.isSupply())
-        return net.use() == cdb::SignalUse::Power ? "1'b1" : "1'b0";
+    if (net.isSupply()) {
+        m_supplies.push_back(&net);
+        return claim(withSquareBrackets(net.name()));
+    }
     if (const cdb::BusBits slice = busOf(net.name()); slice.isRange)
         return spellSlice(slice);
     const std::optional<NamedBit> bit = asBit(net.name());
-    if (const Vector* vector = bit ? findVector(bit->base) : nullptr; vector && vector->contains(bit->index))
+    const Vector* vector = bit ? findVector(bit->base) : nullptr;
+    // "d<3>" and "d[3]" are bits of a vector d, if it is not made of the other kind.
+    if (vector && vector->contains(bit->index) &&
+        (!vector->isOfBits || std::string_view(net.name()).ends_with(']')))
         return vector->bit(bit->index);
     m_plainWires.insert(&net);
     return claim(withSquareBrackets(net.name()));

@@ -23,6 +23,8 @@ public:
         size_t width = 1;
         /// Whether the port's name is also its net's, so that no assign has to join them.
         bool isItsNet = false;
+        /// Those of a vector, each with its own spelling, as "d[3]".
+        std::vector<std::pair<const cdb::pin*, std::string>> bits = {};
     };
 
     /// Covers all nets and pins `name<m:n>` of one name.
@@ -36,8 +38,10 @@ public:
         std::string name;
         /// Whether a port declares it.
         bool isPort = false;
+        /// Whether it gathers bits named like "d[3]", rather than ranges like "d<7:0>".
+        bool isOfBits = false;
         /// The ports that are one of its bits, by rising index.
-        std::map<int, const Port*> bitPorts;
+        std::map<int, const Port*> bitPorts = {};
     };
 
     /// A bit of a port; position 0 is the most significant.
@@ -50,9 +54,12 @@ public:
     VerilogScope(const VerilogScope&) = delete;
     VerilogScope& operator=(const VerilogScope&) = delete;
 
-    /// The pins but for those of the supplies.
+    /// The pins, in their order, but for the supplies that a module has without declaring them. The bits of
+    /// a vector port are one port.
     const std::vector<Port>& ports() const { return m_ports; }
     const std::vector<Vector>& vectors() const { return m_vectors; }
+    /// The supply nets that are no port's own.
+    const std::vector<const cdb::net*>& supplies() const { return m_supplies; }
 
     const Port* findPort(const cdb::pin* pin) const;
     /// Where a bit with a name like "A<3>" lies, be it a port by itself or part of one; null when nowhere.
@@ -70,8 +77,17 @@ public:
     std::string claim(std::string_view name);
 
 private:
+    /// A vector of the bits named like "d[3]", with the pins that it is made of if it is a port.
+    struct BitVector {
+        std::string_view base;
+        businfo bus;
+        std::vector<const cdb::pin*> pins;
+    };
+
     void coverBus(std::string_view name);
+    std::vector<BitVector> findBitVectors(const cdb::cellView& view) const;
     void addPort(const cdb::pin& pin);
+    void addVectorPort(const BitVector& bits, Vector& vector);
     void indexPortBits(const Port& port);
     std::string spellNet(const cdb::net& net);
     std::string spellSlice(const cdb::BusBits& slice) const;
@@ -84,6 +100,7 @@ private:
     cppStringMap<PortBit> m_portBits;
     std::unordered_map<const cdb::net*, std::string> m_netTexts;
     std::unordered_set<const cdb::net*> m_plainWires;
+    std::vector<const cdb::net*> m_supplies;
     cppStringSet m_taken;
     size_t m_renamed = 0;
 };

@@ -20,6 +20,18 @@ inline Strings statementsIn(const std::string& path)
     return statements;
 }
 
+/// A written netlist without the lines of its header that name the time and the library.
+inline std::string withoutStamps(const std::string& path)
+{
+    const std::string written = readFile(path);
+    std::string text;
+    for (const std::string_view line : cppSplit(written, "\n")) {
+        if (!line.starts_with("* Netlist created: ") && !line.starts_with("* Library"))
+            text.append(line).push_back('\n');
+    }
+    return text;
+}
+
 /// KLayout's verdict on a subcircuit of two files: "same" and the number of its devices, or "different".
 inline std::string compareNetlists(const std::string& first, const std::string& second,
                                    const std::string& top)

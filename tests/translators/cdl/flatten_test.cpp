@@ -66,7 +66,7 @@ TEST_F(CdlFlatten, TellsModelsFromValues)
         {"R1 a b w=1u r=2", "R1|X a b w=1u r=2"},
         {"R1 a b {2*k}", "R1|X a b R={2*k}"},
         {"R1 a b passed", "R1|X a b R=5"},
-        {"R1 a b own", "R1|X a b R=own"},
+        {"R1 a b own", "R1|X a b R=1"},
         {"R1 a b .5 $SUB=b $[rp]", "R1|X a b R=.5 $SUB=b $[rp]"},
         {"R1 a b 1 $SUB=well", "R1|X a b R=1 $SUB=|X|well"},
         {"l1 a b -1n", "l1|X a b L=-1n"},
@@ -105,6 +105,26 @@ TEST_F(CdlFlatten, AParameterReplacesEachUseOnce)
     EXPECT_THAT(warnings, IsEmpty());
 }
 
+TEST_F(CdlFlatten, ACallOfASubcircuitThatOnlyTheModelsDefineIsALeaf)
+{
+    EXPECT_THAT(elementsOf(".subckt cell q\nX0 q wl bl gnd kit_nfet W=0.21u m=1\n.ends\n"
+                           ".subckt top a b\nX1 a cell\nX2 b cell\n.ends\n"),
+                ElementsAre("X0|X1 a |X1|wl |X1|bl |X1|gnd kit_nfet W=0.21u m=1",
+                            "X0|X2 b |X2|wl |X2|bl |X2|gnd kit_nfet W=0.21u m=1"));
+    EXPECT_THAT(warnings, ElementsAre("Can't find master kit_nfet for instance X0\n"));
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(CdlFlatten, AParameterThatTheCallLeavesOutTakesItsDefault)
+{
+    EXPECT_THAT(
+        elementsOf(".SUBCKT inv A Y wp=1u\nM1 Y A VDD VDD pch W=wp L=wl\n.ENDS\n"
+                   ".subckt top a b k=2u wl=1\nX1 a b inv\nX2 b a inv WP=3u\nX3 a a inv wp=k\n.ends\n"),
+        ElementsAre("M1|X1 b a |X1|VDD |X1|VDD pch W=1u L=wl", "M1|X2 a b |X2|VDD |X2|VDD pch W=3u L=wl",
+                    "M1|X3 a a |X3|VDD |X3|VDD pch W=k L=wl"));
+    EXPECT_THAT(warnings, ElementsAre("Parameter k of M1|X3 is left unresolved\n"));
+}
+
 TEST_F(CdlFlatten, WhatIsLostOrDoubtfulIsReported)
 {
     const struct {
@@ -113,13 +133,12 @@ TEST_F(CdlFlatten, WhatIsLostOrDoubtfulIsReported)
         std::string message;
     } cases[] = {
         {"R1 a b 1\nR1 c d 2", {"R1 a b R=1", "R1_6 c d R=2"}, "Element R1 is repeated at line 6"},
-        {"X1 a R\nX2 a none", {"X1 a R"}, "Can't find master none for instance X2\n"},
+        {"X1 a R\nX2 a none w=1", {"X1 a R", "X2 a none w=1"}, "Can't find master none for instance X2\n"},
         {"M1 d g s nch w=1", {}, "Element M1 at line 5 is incomplete"},
         {"X1 a /", {}, "Element X1 at line 5 is incomplete"},
         {"V1 a b 1", {}, "Unsupported V1 ignored at line 5"},
         {"*.PININFO z:I", {}, "pin z not found for subckt top pininfo list\n"},
         {".ends\n.subckt", {}, "Empty .subckt ignored at line 6\n"},
-        {"X1 a s", {"R1|X1 a 0 R=r"}, "Parameter r of R1|X1 is left unresolved"},
         {"X1 a s r=1 m=2", {"R1|X1 a 0 R=1"}, "Instance |X1 is written once"},
     };
     for (const auto& c : cases) {
@@ -130,26 +149,32 @@ TEST_F(CdlFlatten, WhatIsLostOrDoubtfulIsReported)
     }
 }
 
-/// Subcircuits from "top" down to one resistor, each of which calls the next so many times.
-std::string chain(int depth, int calls)
+/// Subcircuits from "top" down to one resistor, each of which calls the next so many times, by calls whose
+/// names have so many more characters.
+std::string chain(int depth, int calls, int longer = 0)
 {
+    const std::string name = "X" + std::string(longer, 'x');
     std::string netlist = ".subckt top a\nX a s0\n.ends\n";
     for (int level = 0; level < depth; ++level) {
         netlist += cppFormat(".subckt s%d a\n", level);
         for (int call = 0; call < calls; ++call)
-            netlist += cppFormat("X%d a s%d\n", call, level + 1);
+            netlist += cppFormat("%s%d a s%d\n", name.c_str(), call, level + 1);
         netlist += ".ends\n";
     }
     return netlist + cppFormat(".subckt s%d a\nR a 0 1\n.ends\n", depth);
 }
 
-TEST_F(CdlFlatten, AnyDepthIsFlattenedButNoEndlessHierarchy)
+TEST_F(CdlFlatten, NoHierarchyIsFlattenedThatIsEndlessTooDeepOrTooLarge)
 {
-    EXPECT_THAT(elementsOf(chain(50'000, 1)), SizeIs(1));
+    // Down to the resistor, the top and the chain below it are 1,000 subcircuits.
+    EXPECT_THAT(elementsOf(chain(998, 1)), SizeIs(1));
 
     const std::pair<std::string, const char*> cases[] = {
         {".subckt top\nX1 a\n.ends\n.subckt a\nX2 top\n.ends\n", "Subckt top contains itself"},
         {chain(100, 2), "too many elements"},
+        {chain(999, 1), "Subckt top is nested 1001 levels deep; more than 1000 cannot be flattened\n"},
+        {chain(100'000, 1), "nested 100002 levels deep"},
+        {chain(30, 2, 40), "more than 1099511627776 bytes of instance paths"},
         {"", "Can't find top cell top in netlist!\n"},
     };
     for (const auto& [netlist, message] : cases) {

@@ -14,9 +14,10 @@ import pya
 
 def read(path):
     # KLayout reads SPICE, in which no "/" stands before a master every resistor has a value and every
-    # parameter is a number.
+    # parameter is a number. It has none of CDL's substrate nodes and models in "$...".
     with open(path) as file:
         text = file.read().replace("\n+", " ").replace(" / ", " ").replace("topography=normal", "")
+    text = re.sub(r" \$(SUB=\S+|\[\S*\])", "", text)
     text = re.sub(r"(?im)^(r\S* +\S+ +\S+)(?= +[a-z]\w*(?: |$))", r"\1 1", text)
     netlist = pya.Netlist()
     with tempfile.NamedTemporaryFile("w") as spice:

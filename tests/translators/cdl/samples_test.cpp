@@ -76,6 +76,22 @@ TEST_F(CdlSamples, ACellOfTransistorsIsWrittenBackWithItsSizes)
     EXPECT_EQ(compareNetlists(original, writeFile("longer.cdl", longer), cell), "different");
 }
 
+TEST_F(CdlSamples, ACellWrittenAndReadAgainIsWrittenTheSame)
+{
+    REQUIRE_SAMPLES();
+    const std::string again = tempPath("again.cdl");
+    for (const auto& [file, cell, devices] : {std::tuple{"sg13g2_stdcell.cdl", "sg13g2_dfrbp_1", "same 34"},
+                                              {"sg13g2_io.cdl", "sg13g2_RCClampResistor", "same 26"}}) {
+        const std::string library = sample(std::string("cdl/") + file);
+        ASSERT_THAT(runSteps({"read-cdl", library, "write-cdl", out, "--cell", cell, "library", "again",
+                              "read-cdl", out, "write-cdl", again, "--cell", cell}),
+                    Succeeds());
+        EXPECT_EQ(withoutStamps(again), withoutStamps(out)) << file;
+        const std::string original = writeFile("original.cdl", subcktText(readFile(library), cell));
+        EXPECT_EQ(compareNetlists(original, again, cell), devices) << file;
+    }
+}
+
 TEST_F(CdlSamples, ACellOfCallsIsWrittenBackWithItsMasters)
 {
     REQUIRE_SAMPLES();
@@ -103,20 +119,25 @@ TEST_F(CdlSamples, TheFlatIhpSramIsTheSameCircuit)
     EXPECT_EQ(compareNetlists(original, out, top), "same 22951");
 }
 
-TEST_F(CdlSamples, TheFlatSky130SramIsTheSameCircuitOnceItsTransistorsAreDefined)
+TEST_F(CdlSamples, TheFlatSky130SramKeepsTheTransistorsThatOnlyTheKitDefines)
 {
     REQUIRE_SAMPLES();
     const std::string top = "sky130_sram_1kbyte_1rw1r_8x1024_8";
     const std::string sram = sample("cdl/" + top + ".lvs.sp");
     const Outcome undefined = runSteps({"flatten-cdl", sram, out, "--top", top});
-    EXPECT_THAT(undefined, ExitsWith(1));
+    ASSERT_THAT(undefined, Succeeds());
 
     std::string transistors;
     for (const char* model : {"special_nfet_latch", "special_pfet_pass", "nfet_01v8", "pfet_01v8"}) {
-        EXPECT_THAT(undefined.err, HasSubstr(cppFormat("Can't find master sky130_fd_pr__%s for", model)));
+        EXPECT_THAT(undefined.err,
+                    HasSubstr(cppFormat("warning: Can't find master sky130_fd_pr__%s for", model)));
         transistors += cppFormat(".SUBCKT sky130_fd_pr__%s d g s b\nM0 d g s b %s\n.ENDS\n", model, model);
     }
+    // The calls in the flat netlist are those of the hierarchical one, once the kit defines their masters.
+    const std::string flatWithKit = writeFile("flatWithKit.cdl", transistors + readFile(out));
     const std::string original = writeFile("original.cdl", transistors + readFile(sram));
+    EXPECT_EQ(compareNetlists(original, flatWithKit, top), "same 142694");
+
     ASSERT_THAT(runSteps({"flatten-cdl", original, out, "--top", top}), Succeeds());
     EXPECT_EQ(compareNetlists(original, out, top), "same 142694");
 }

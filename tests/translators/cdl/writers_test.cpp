@@ -4,6 +4,7 @@ namespace {
 
 using namespace cdb;
 using namespace test;
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
@@ -33,7 +34,7 @@ struct CdlWriters : DbTest {
     /// `connections` are words of the form PIN=NET.
     static inst& place(const char* parent, const cellView& master, const char* name, const char* connections)
     {
-        inst& instance = *schematic(parent).dbCreateInst(master.masterName(), {2000, 0}, R0, 1, name);
+        inst& instance = *schematic(parent).dbCreateInst(master.masterName(), {2000, -500}, R0, 1, name);
         for (const std::string_view connection : cppSplit(connections)) {
             const auto sides = cppSplit(connection, "=");
             instance.dbCreateInstPin(schematic(parent).dbCreateNet(sides[1]), sides[0]);
@@ -101,7 +102,7 @@ TEST_F(CdlWriters, TerminalsNeitherShiftNorShort)
     place("top", symbol("byProps"), "4", "A=a");
     place("top", symbol("ipin", "type", "pin"), "5", "A=a");
     EXPECT_THAT(elements("write-cdl", {"--globals", "VDD"}),
-                ElementsAre("MM1 d unconnected_1 unconnected_0 b nch", "J1 d g s jf", "Q1 c b e npn",
+                ElementsAre("M1 d unconnected_1 unconnected_0 b nch", "J1 d g s jf", "Q1 c b e npn",
                             "R1 unconnected_2 n", "V1 n p v", "X1 y a inv", "Xu2 unconnected_3 a inv",
                             "X3 a y plain", "X4 unconnected_4 a byProps"));
 }
@@ -124,15 +125,37 @@ TEST_F(CdlWriters, ValuesFollowTheirTypesAndTheOptions)
     place("top", variant, "1", "P=a N=b").dbAddProp("w", 1.0);
 
     const std::pair<Strings, Strings> cases[] = {
-        {{}, {"R1 a b R=1000 W=1e-06 L=2n m=2 area=3e-12 ps=1", "C1 a b C=1p"}},
-        {{"--bare-values", "--xy"}, {"R1 a b 1000 W=1e-06 L=2n m=2 ps=1", "C1 a b 1p"}},
+        {{}, {"R1 a b R=1000 W=1e-06 L=2n m=2 area=3e-12 ps=1 other=1", "C1 a b C=1p"}},
+        {{"--bare-values", "--xy"}, {"R1 a b 1000 W=1e-06 L=2n m=2 ps=1 other=1", "C1 a b 1p"}},
         {{"--res-model", "--cap-model", "--xy"},
-         {"R1 a b rpoly W=1e-06 L=2n m=2 area=3e-12 ps=1 $X=2e-06 $Y=0", "C1 a b cmim $X=2e-06 $Y=0"}},
+         {"R1 a b rpoly W=1e-06 L=2n m=2 area=3e-12 ps=1 other=1 $X=2e-06 $Y=-5e-07",
+          "C1 a b cmim $X=2e-06 $Y=-5e-07"}},
         {{"--scale-microns", "--xy", "--res-property", "other", "--cap-property", "none"},
-         {"R1 a b R=1 W=1 L=2n m=2 area=3 ps=1e+06 $X=2e+06u $Y=0u", "C1 a b $X=2e+06u $Y=0u"}},
+         {"R1 a b R=1 W=1 L=2n m=2 area=3 ps=1e+06 r=1000 $X=2u $Y=-0.5u", "C1 a b C=1p $X=2u $Y=-0.5u"}},
     };
     for (const auto& [options, lines] : cases)
         EXPECT_EQ(elements("write-cdl", options), lines);
+}
+
+TEST_F(CdlWriters, WhatIsReadIsWrittenBackUnchanged)
+{
+    const std::string netlist =
+        writeFile("in.cdl", ".subckt cell a b c\n*.PININFO a:I b:O c:B\n"
+                            "MM4 b a c c nch nfin=3 w=1u l=0.18u\nm5 b a c c pch w=2u\n"
+                            "R1 a b 10\nRx a b rpoly\nC1 a b 1p\nD1 a b dn area=1p\n"
+                            "Q1 a b c npn\n.ends\n");
+    const std::string again = tempPath("again.cdl");
+    const std::string last = tempPath("last.cdl");
+    ASSERT_THAT(runSteps({"read-cdl", netlist, "write-cdl", out,   "--cell", "cell", "library", "second",
+                          "read-cdl", out,     "write-cdl", again, "--cell", "cell", "library", "third",
+                          "read-cdl", again,   "write-cdl", last,  "--cell", "cell"}),
+                Succeeds());
+    EXPECT_THAT(statementsIn(out),
+                testing::IsSupersetOf({"MM4 b a c c nch w=1e-06 l=1.8e-07 nfin=3", "m5 b a c c pch w=2e-06",
+                                       "R1 a b R=10", "Rx a b rpoly", "C1 a b C=1e-12",
+                                       "D1 a b dn area=1e-12", "Q1 a b c npn"}));
+    EXPECT_EQ(withoutStamps(again), withoutStamps(out));
+    EXPECT_EQ(withoutStamps(last), withoutStamps(out));
 }
 
 TEST_F(CdlWriters, ParasiticsAreLumpedAndThresholded)
@@ -164,6 +187,24 @@ TEST_F(CdlWriters, AnIteratedInstanceGivesALinePerBitAndItsBusOneSpelling)
     for (const char* step : {"write-cdl", "write-hnl"}) {
         EXPECT_THAT(elements(step, {"--format-properties", "spice", "--bus-open", "[", "--bus-close", "]"}),
                     ElementsAre("R[4] d[4] e<1>", "R[2] d[2] e<1>", "R[0] d[0] e<1>", "R1 d[2] out"));
+    }
+}
+
+TEST_F(CdlWriters, EachBitOfAnIteratedInstanceHasItsOwnName)
+{
+    symbol("inv", "NLPDeviceFormat", "X[@instName] [|A] [|Y] inv");
+    for (const char* name : {"F6<0:3:0>", "G<2:1:1>"})
+        place("top", symbol("inv"), name, "A=a Y=y");
+    place("top", symbol("inv"), "H<0:3>", "A=b<0:3> Y=c<0:1>");
+    const Strings expected = {"XF6<0> a y inv",        "XF6<1> a y inv",        "XF6<2> a y inv",
+                              "XF6<3> a y inv",        "XG<2> a y inv",         "XG<1> a y inv",
+                              "XH<0> b<0> c<0:1> inv", "XH<1> b<1> c<0:1> inv", "XH<2> b<2> c<0:1> inv",
+                              "XH<3> b<3> c<0:1> inv"};
+    for (const char* step : {"write-cdl", "write-hnl"}) {
+        EXPECT_EQ(elements(step), expected) << step;
+        EXPECT_THAT(outcome.err,
+                    HasSubstr("Terminal Y of instance H<0:3> is on the bus c<0:1>, whose bits are not "
+                              "those of the instance; each copy joins them all\n"));
     }
 }
 
@@ -200,6 +241,35 @@ TEST_F(CdlWriters, ThreeLevelsOfSchematicsAreTheCircuitThatWasDrawn)
     EXPECT_EQ(compareNetlists(drawn, out, "top"), "same 6");
 }
 
+TEST_F(CdlWriters, NamesThatCdlCannotCarryAreWrittenAsOneWordEach)
+{
+    symbol("cap", "NLPDeviceFormat", "C[@instName] [|P] [|N] 1p");
+    symbol("CAPACITOR NON POL", "NLPDeviceFormat", "X[@instName] [|P] [|N] [@cellName]");
+    addPins(schematic("CAPACITOR NON POL"), "P N");
+    place("CAPACITOR NON POL", symbol("cap"), "1", "P=P N=N");
+    addPins(schematic("top"), "a b");
+    const auto call = [](const char* name, const char* plus, const char* minus) {
+        inst& instance = place("top", symbol("CAPACITOR NON POL"), name, "");
+        instance.dbCreateInstPin(schematic("top").dbCreateNet(plus), "P");
+        instance.dbCreateInstPin(schematic("top").dbCreateNet(minus), "N");
+    };
+    call("C 1", "a", "net with blank");
+    call("C=2;", "net with blank", "b");
+    call("C_1", "net_with_blank", "b");
+
+    EXPECT_THAT(write("write-hnl"), testing::IsSupersetOf({".SUBCKT CAPACITOR_NON_POL P N",
+                                                           "XC_1_1 a net_with_blank_1 CAPACITOR_NON_POL",
+                                                           "XC_2_ net_with_blank_1 b CAPACITOR_NON_POL"}));
+    EXPECT_THAT(outcome.err,
+                AllOf(HasSubstr("Cell CAPACITOR NON POL is written as CAPACITOR_NON_POL\n"),
+                      HasSubstr("Net net with blank of cell top is written as net_with_blank_1\n"),
+                      HasSubstr("Instance C=2; of cell top is written as C_2_\n")));
+    const std::string drawn =
+        writeFile("drawn.cdl", ".subckt cap p n\nC1 p n 1p\n.ends\n"
+                               ".subckt top a b\nX1 a m cap\nX2 m b cap\nX3 x b cap\n.ends\n");
+    EXPECT_EQ(compareNetlists(drawn, out, "top"), "same 3");
+}
+
 TEST_F(CdlWriters, TheWalkFollowsTheViewListsAndDefinesACellOnce)
 {
     addPins(schematic("a"), "P");
@@ -214,6 +284,9 @@ TEST_F(CdlWriters, TheWalkFollowsTheViewListsAndDefinesACellOnce)
     EXPECT_THAT(outcome.err, HasSubstr("Cell top contains itself"));
     EXPECT_EQ(write("write-hnl", {"--switch-views", "extracted", "--stop-views", "extracted"})[0],
               ".SUBCKT a E");
+
+    EXPECT_THAT(runSteps({"write-hnl", out, "--cell", "top"}), Succeeds());
+    EXPECT_THAT(readFile(out), HasSubstr("* View Name: schematic\n"));
 
     write("write-hnl", {"--switch-views", "none", "--stop-views", "none"});
     EXPECT_THAT(outcome.err, HasSubstr("No valid switch view found for instance 1,"));

@@ -2,8 +2,10 @@
 
     same_netlist.py TOP FIRST SECOND LEF...
 
-A netlist is Verilog or DEF. Verilog is elaborated by yosys on empty modules that are made from the LEF files,
-and SECOND must also be accepted by iverilog.
+A netlist is Verilog or DEF. Verilog is elaborated by yosys on empty modules that are made from the LEF files, as
+a library would declare them: pins D[0], D[1]... as a vector D, and supply pins as inouts. SECOND must also be
+accepted by iverilog, and by both tools with every net declared; where both are Verilog, the top modules must have
+the same ports, of the same widths.
 """
 
 import json
@@ -27,16 +29,31 @@ def read_macros(lefs):
 
 def empty_modules(macros):
     def ports(pins):
-        return ", ".join(f"input \\{pin} " for pin in pins)
+        declarations = []
+        vectors = defaultdict(list)
+        for pin, is_supply in pins.items():
+            bit = re.fullmatch(r"(.+)\[(\d+)\]", pin)
+            if bit and bit[1] not in pins:
+                vectors[bit[1]].append(int(bit[2]))
+            else:
+                declarations.append(f"{'inout' if is_supply else 'input'} \\{pin} ")
+        declarations += [f"input [{max(bits)}:{min(bits)}] \\{name} " for name, bits in vectors.items()]
+        return ", ".join(declarations)
     return "".join(f"module \\{name} ({ports(pins)});\nendmodule\n" for name, pins in macros.items())
 
 
 def read_verilog(file, top, stubs, strict):
-    """Returns {instance: macro}, and {net: its ends}, where an end is (instance, pin) or ("PIN", port)."""
-    if strict:
-        subprocess.run(["iverilog", "-t", "null", "-s", top, stubs, file], check=True)
-    script = f"read_verilog -lib {stubs}; read_verilog {file}; hierarchy {'-check' * strict} -top {top}; flatten"
-    elaborated = subprocess.run(["yosys", "-q", "-p", script + "; write_json"], check=True, stdout=subprocess.PIPE)
+    """Returns {instance: macro}, {net: its ends}, where an end is (instance, pin) or ("PIN", port), and
+    {port: width}."""
+    with tempfile.NamedTemporaryFile("w", suffix=".v") as declared:
+        if strict:
+            declared.write("`default_nettype none\n" + Path(file).read_text())
+            declared.flush()
+            file = declared.name
+            subprocess.run(["iverilog", "-t", "null", "-s", top, stubs, file], check=True)
+        script = f"read_verilog -lib {stubs}; read_verilog {file}; hierarchy {'-check' * strict} -top {top}; flatten"
+        elaborated = subprocess.run(["yosys", "-q", "-p", script + "; write_json"], check=True,
+                                    stdout=subprocess.PIPE)
     module = json.loads(elaborated.stdout)["modules"][top]
 
     nets = defaultdict(set, {"0": {("constant", "0")}, "1": {("constant", "1")}})
@@ -46,11 +63,12 @@ def read_verilog(file, top, stubs, strict):
             nets[bit].add(("PIN", f"{name}[{index}]" if len(bits) > 1 else name))
     for name, cell in module["cells"].items():
         for pin, bits in cell["connections"].items():
-            for bit in bits:
-                nets[bit].add((name, pin))
+            for index, bit in enumerate(bits):
+                nets[bit].add((name, f"{pin}[{index}]" if len(bits) > 1 else pin))
     for unknown in "xz":
         nets.pop(unknown, None)
-    return {name: cell["type"] for name, cell in module["cells"].items()}, nets
+    widths = {name: len(port["bits"]) for name, port in module["ports"].items()}
+    return {name: cell["type"] for name, cell in module["cells"].items()}, nets, widths
 
 
 def read_def(file):
@@ -60,10 +78,10 @@ def read_def(file):
     text = Path(file).read_text()
     cells = dict(record.split()[1:3] for record in records("COMPONENTS"))
     return cells, {record.split()[1]: set(re.findall(r"\(\s+(\S+)\s+(\S+)\s+\)", record.split("+")[0]))
-                   for record in records("NETS")}
+                   for record in records("NETS")}, None
 
 
-def comparable(cells, nets, macros):
+def comparable(cells, nets, widths, macros):
     # A library may leave the USE out in some of its macros.
     supplies = {pin for pins in macros.values() for pin, is_supply in pins.items() if is_supply}
 
@@ -75,7 +93,9 @@ def comparable(cells, nets, macros):
 
     joined = (frozenset((plain(instance), plain(pin)) for instance, pin in ends if is_signal(instance, pin))
               for ends in nets.values())
-    return {(plain(name), macro) for name, macro in cells.items()} | {ends for ends in joined if len(ends) > 1}
+    ports = {("port", name, str(width)) for name, width in (widths or {}).items()}
+    return ({(plain(name), macro) for name, macro in cells.items()} | {ends for ends in joined if len(ends) > 1},
+            ports)
 
 
 def main(top, first, second, *lefs):
@@ -83,9 +103,12 @@ def main(top, first, second, *lefs):
     with tempfile.NamedTemporaryFile("w", suffix=".v") as stubs:
         stubs.write(empty_modules(macros))
         stubs.flush()
-        one, other = (comparable(*(read_def(file) if file.endswith(".def") else
-                                   read_verilog(file, top, stubs.name, strict)), macros)
-                      for file, strict in ((first, False), (second, True)))
+        (one, ports_one), (other, ports_other) = (
+            comparable(*(read_def(file) if file.endswith(".def") else read_verilog(file, top, stubs.name, strict)),
+                       macros)
+            for file, strict in ((first, False), (second, True)))
+    if ports_one and ports_other:
+        one, other = one | ports_one, other | ports_other
     for file, extra in ((first, one - other), (second, other - one)):
         for item in list(extra)[:10]:
             print(f"only in {file}: {sorted(item)}")

@@ -6,6 +6,7 @@ namespace {
 using namespace cdb;
 using namespace test;
 using enum db_PinDirection;
+using testing::AllOf;
 using testing::HasSubstr;
 
 struct VerilogOut : VerilogTest {
@@ -45,16 +46,17 @@ TEST_F(VerilogOut, FormatOfAModule)
     addPin(top, "vdd!", Inout);
     top.dbFindNetByName("vdd!")->setUse(SignalUse::Power);
     top.dbCreateNet("B<1:0>");
-    addInst(top, "u<0:3>", inverter, {{"VDD", "vdd!"}, {"A", "A<5:2>"}, {"Y", "a/b"}});
+    addInst(top, "u<0:3>", inverter, {{"VDD", "vdd!"}, {"VSS", "gnd!"}, {"A", "A<5:2>"}, {"Y", "a/b"}});
+    top.dbFindNetByName("gnd!")->setUse(SignalUse::Ground);
     addInst(top, "1st", inverter, {{"A", "B<1>"}, {"Y", "A<3>"}});
     addInst(top, "filler", inverter).setPlacementSource(PlacementSource::Dist);
     view("ipin", "symbol").dbAddProp("type", "pin");
     addInst(top, "drawnPin", view("ipin", "symbol"));
     EXPECT_EQ(written(top),
-              "module top ( A, B_0_, B_1_, \\a/b  );\n\n"
-              "input [7:0] A;\ninput B_0_;\ninput B_1_;\noutput \\a/b ;\nassign \\vdd! =1'b1 ;\n"
+              "module top ( A, B_0_, B_1_, \\a/b , \\vdd!  );\n\n"
+              "input [7:0] A;\ninput B_0_;\ninput B_1_;\noutput \\a/b ;\ninout \\vdd! ;\nsupply0 \\gnd! ;\n"
               "wire [1:0] B;\nassign B={ B_1_, B_0_ } ;\n\n"
-              "INV u [0:3]\n(\n  .VDD( 1'b1 ),\n  .A( A[5:2] ),\n  .Y( \\a/b )\n);\n"
+              "INV u [0:3]\n(\n  .VDD( \\vdd! ),\n  .VSS( \\gnd! ),\n  .A( A[5:2] ),\n  .Y( \\a/b )\n);\n"
               "INV \\1st \n(\n  .A( B_1_ ),\n  .Y( A[3] )\n);\n"
               "endmodule\n\n");
 }
@@ -82,6 +84,34 @@ TEST_F(VerilogOut, BusesOfASchematicKeepEveryBitInPlace)
           INV \s.D_1 (.A(N_1_0_[0])), \s.wire (.A(N_1_0_[1]), .Y(q)), \t.D_1 (), \t.wire (.A(p), .Y(M_1_));
         endmodule)");
     EXPECT_TRUE(sameNetlist("top", expected, out, {cells})) << readFile(out);
+}
+
+TEST_F(VerilogOut, VectorsStayVectorsAndEverySupplyIsDeclared)
+{
+    const std::string source = writeFile("source.v", R"(
+        module half(a, y, VDD);
+          input [0:1] a; output [3:2] y; input VDD;
+          wire [5:0] inner;
+          INV i0(.A(a[0]), .Y(inner[5]), .VDD(VDD), .VSS(1'b0));
+          INV i1(.A(a[1]), .Y(y[3]), .VDD(1'b1), .VSS(1'b0));
+          INV i2(.A(inner[5]), .Y(y[2]), .VDD(VDD), .VSS(1'b0));
+        endmodule
+        module top(A, Y);
+          input [15:0] A; output [3:0] Y;
+          wire [7:0] bus;
+          half h(.a(A[1:0]), .y(Y[1:0]), .VDD(A[15]));
+          half g(.a(A[3:2]), .y(Y[3:2]), .VDD(A[15]));
+          RAM r(.D(bus[7:4]));
+          RAM s(.D({A[4], bus[2], Y[0], A[5]}));
+        endmodule)");
+    ASSERT_THAT(read(readFile(source), {"write-verilog", out, "--cell", "top"}), Succeeds());
+    EXPECT_TRUE(sameNetlist("top", source, out, {cells})) << readFile(out);
+    EXPECT_THAT(readFile(out),
+                AllOf(HasSubstr("module half ( a, y, VDD );"), HasSubstr("input [0:1] a;"),
+                      HasSubstr("output [3:2] y;"), HasSubstr("wire [5:0] inner;"), HasSubstr("supply0 VSS;"),
+                      HasSubstr("input [15:0] A;"), HasSubstr("supply1 VDD;"),
+                      HasSubstr(".D( { bus[7], bus[6], bus[5], bus[4] } )")))
+        << readFile(out);
 }
 
 TEST_F(VerilogOut, EachCellBelowTheTopIsOneModuleParentsFirst)
