@@ -139,6 +139,42 @@ TEST_F(EdifIn, AnExternalLibraryIsReadIntoNothing)
     EXPECT_EQ(find("far", "inv", "symbol").getNumPins(), 0U);
 }
 
+TEST_F(EdifIn, ALineEndWithinAStringIsLeftOut)
+{
+    // Some writers wrap every line at a fixed column, also within a string.
+    const struct {
+        std::string forms;
+        Strings expected;
+    } cases[] = {
+        {"(cell (rename SCHEMATIC1 \"SCHEMAT\r\nIC1\") (view v (viewType SCHEMATIC) (interface)))",
+         {"SCHEMATIC1/v"}},
+        {"(cell c (view (rename N \"N\nor\nmal\") (viewType SCHEMATIC) (interface)))", {"c/Normal"}},
+        {"(cell c (view v (viewType SCHEMATIC) (interface (port (rename D \"DAT\nA<0>\") (direction INPUT)))"
+         " (contents (portImplementation D (connectLocation (figure pin (dot (pt 0 0)))))"
+         " (net (rename D \"DAT\nA<0>\") (joined (portRef D))))))",
+         {"c/v", "pin DATA<0> INPUT", "c/schematic", "pin DATA<0> INOUT"}},
+        {"(cell c (view v (viewType SCHEMATIC) (contents (property note (string \"a long\n note\")))))",
+         {"c/schematic note=a long note"}},
+        {"(cell c (view v (viewType SCHEMATIC) (contents"
+         " (commentGraphics (annotate (stringDisplay \"first\nstage\" (display device)))))))",
+         {"c/schematic", "'firststage' 0,0 o0 a2"}},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        read("(edif d (library L " + c.forms + "))");
+        Strings found;
+        for (const cdb::cellView* view : db::getLibByName("L")->cellViews()) {
+            found.push_back(cppFormat("%s/%s", view->cellName(), view->viewName()) + propertiesOf(*view));
+            for (const cdb::pin* pin : view->pins())
+                found.push_back(cppFormat("pin %s %s", pin->name(), pin->getDirStr()));
+            std::ranges::copy(shapesOf(*view, Layer::Devices), std::back_inserter(found));
+        }
+        EXPECT_EQ(found, c.expected) << c.forms;
+    }
+    EXPECT_THAT(warnings, IsEmpty());
+    EXPECT_THAT(errors, IsEmpty());
+}
+
 TEST_F(EdifIn, AnInstanceLeavesTheNamesOfTheCellAroundIt)
 {
     read(R"edif((edif d (library L
@@ -202,7 +238,7 @@ TEST_F(EdifIn, PropertiesHaveTheirValues)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"(string \"%72 105%%33% 5% or 6%\")", " p=Hi! 5% or 6%"},
-        {"(string \"two\r\n    lines\")", " p=two lines"},
+        {"(string \"SCHEMAT\r\nIC1 and\n two\")", " p=SCHEMATIC1 and two"},
         {"(boolean \"true\")", " p=1"},
         {"(boolean (booleanDisplay (false) (display wire)))", " p=0"},
         {"(integer (integerDisplay -7 (display wire)))", " p=-7"},
