@@ -2,6 +2,15 @@
 #include "translators/edif/reader.h"
 
 namespace io::edif {
+namespace {
+
+/// Where a port has no direction, it is both.
+db_PinDirection directionOf(const Item& port)
+{
+    return getDirection(port.find(Keyword::Direction)[0].word());
+}
+
+} // namespace
 
 void Reader::keyCell(const Item& form)
 {
@@ -64,7 +73,7 @@ void Reader::keyInterface(const Item& form)
     // No symbol is made, but instances will refer to these ports.
     for (const Item& port : form.arguments()) {
         if (port.is(Keyword::Port))
-            define(m_in.viewNames->ports, port[0]);
+            define(m_in.viewNames->ports, port[0]).direction = directionOf(port);
     }
 }
 
@@ -73,10 +82,12 @@ void Reader::keyPort(const Item& form)
     const Name name = readName(form[0]);
     if (!m_in.cellView || name.text.empty())
         return malformed(form);
-    m_in.viewNames->ports.define(name.identifier).name = name.text;
+    PortNames& port = m_in.viewNames->ports.define(name.identifier);
+    port.name = name.text;
+    port.direction = directionOf(form);
     drawDisplays(form[0], name.text);
 
-    const db_PinDirection direction = getDirection(form.find(Keyword::Direction)[0].word());
+    const db_PinDirection direction = port.direction;
     cdb::pin* pin = m_in.cellView->dbCreatePin(name.text, m_in.cellView->dbCreateNet(name.text), direction);
     // An array is one pin. Its width is kept where its name does not tell it.
     if (name.arraySize > 0 && name.arraySize != rangeWidth(name.text))
@@ -97,10 +108,13 @@ void Reader::keyPortImplementation(const Item& form)
 
     // A bit of an array that is a pin of this view is drawn as a part of that pin.
     const bool isBit = form[0].is(Keyword::Member);
-    const cdb::pin* pin = m_in.cellView->dbFindPinByName(isBit ? portName(form[0][0], m_in.viewNames) : name);
+    const Item& port = isBit ? form[0][0] : form[0];
+    const cdb::pin* pin = m_in.cellView->dbFindPinByName(isBit ? portName(port, m_in.viewNames) : name);
+    // A schematic gets its pins here, in the direction of the interface's ports.
+    const PortNames* declared = m_in.viewNames->ports.find(readName(port).identifier);
     const Nested nested(m_in);
     m_in.net = pin ? pin->getNet() : m_in.cellView->dbCreateNet(name);
-    m_in.object = makePin(nullptr);
+    m_in.object = makePin(nullptr, declared ? declared->direction : db_PinDirection::Inout);
     m_in.inPortImplementation = true;
     m_placement = {};
     m_lastFigure = nullptr;
@@ -119,10 +133,11 @@ void Reader::keyPortImplementation(const Item& form)
     drawLabel(name, cdb::Layer::InstanceText);
 }
 
-/// The current net's pin, made if need be. `port`, unless null, becomes the pin's port if it has none.
-cdb::pin* Reader::makePin(cdb::shape* port)
+/// The current net's pin, made in `direction` if need be. `port`, unless null, becomes the pin's port if it
+/// has none.
+cdb::pin* Reader::makePin(cdb::shape* port, db_PinDirection direction)
 {
-    cdb::pin* pin = m_in.cellView->dbCreatePin(m_in.net->name(), m_in.net, db_PinDirection::Inout);
+    cdb::pin* pin = m_in.cellView->dbCreatePin(m_in.net->name(), m_in.net, direction);
     if (port && pin->ports().empty())
         pin->addPort(port);
     return pin;

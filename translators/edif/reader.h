@@ -34,8 +34,12 @@ private:
     struct Named {
         std::string name;
     };
+    struct PortNames : Named {
+        /// As the interface declares it.
+        db_PinDirection direction = db_PinDirection::Inout;
+    };
     struct ViewNames : Named {
-        Scope<Named> ports;
+        Scope<PortNames> ports;
     };
     struct CellNames : Named {
         Scope<ViewNames> views;
@@ -126,7 +130,7 @@ private:
     void keyInterface(const Item& form);
     void keyPort(const Item& form);
     void keyPortImplementation(const Item& form);
-    cdb::pin* makePin(cdb::shape* port);
+    cdb::pin* makePin(cdb::shape* port, db_PinDirection direction = db_PinDirection::Inout);
     void keyContents(const Item& form);
     void keyPage(const Item& form) { parse(form.arguments(1)); }
     void keyInstance(const Item& form);

@@ -25,7 +25,7 @@ struct EdifIn : EdifTest {
         EXPECT_THAT(circuitOf(find("chip", "stage/a", "sym")),
                     ElementsAre("pin D INPUT", "pin Q OUTPUT", "net D", "net Q"));
         EXPECT_THAT(circuitOf(find("chip", "stage/a", "schematic")),
-                    ElementsAre("pin Q INOUT", "pin D[1] INOUT",
+                    ElementsAre("pin Q OUTPUT", "pin D[1] INPUT",
                                 "inst I<1> gates/nand2 100,-40 o7 w=2.01e-06 m#=2 fast=1 model=a(\"b\"/c",
                                 "inst R1 parts-1/res! 300,0 o0",
                                 "inst PIN0 basic/ipin 200,100 o2 use=pin pinName=Q", "net Q I<1>.Y R1.+",
@@ -152,7 +152,7 @@ TEST_F(EdifIn, ALineEndWithinAStringIsLeftOut)
         {"(cell c (view v (viewType SCHEMATIC) (interface (port (rename D \"DAT\nA<0>\") (direction INPUT)))"
          " (contents (portImplementation D (connectLocation (figure pin (dot (pt 0 0)))))"
          " (net (rename D \"DAT\nA<0>\") (joined (portRef D))))))",
-         {"c/v", "pin DATA<0> INPUT", "c/schematic", "pin DATA<0> INOUT"}},
+         {"c/v", "pin DATA<0> INPUT", "c/schematic", "pin DATA<0> INPUT"}},
         {"(cell c (view v (viewType SCHEMATIC) (contents (property note (string \"a long\n note\")))))",
          {"c/schematic note=a long note"}},
         {"(cell c (view v (viewType SCHEMATIC) (contents"
@@ -183,6 +183,26 @@ TEST_F(EdifIn, AnInstanceLeavesTheNamesOfTheCellAroundIt)
        (view symbol (viewType SCHEMATIC) (interface (port P (direction OUTPUT))))))))edif");
     EXPECT_THAT(circuitOf(find("L", "c", "symbol")), ElementsAre("pin P OUTPUT", "net P"));
     EXPECT_THAT(circuitOf(find("L", "m", "symbol")), ElementsAre("pin A INPUT", "net A"));
+}
+
+TEST_F(EdifIn, ASchematicsPinHasTheDirectionOfItsPort)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"(port P (direction INPUT))", "pin P INPUT"},
+        {"(port P (direction output))", "pin P OUTPUT"},
+        {"(port P)", "pin P INOUT"},
+        {"(port Q (direction OUTPUT))", "pin P INOUT"},
+        {"(port (rename P \"P\") (direction OUTPUT))", "pin P OUTPUT"},
+        {"(port (array P 2) (direction INPUT))", "pin P[1] INPUT"},
+    };
+    for (const auto& [port, pin] : cases) {
+        db::closeLibs();
+        const std::string implemented = port.find("array") != port.npos ? "(member P 1)" : "P";
+        read("(edif d (library L (cell c (view symbol (viewType SCHEMATIC) (interface " + port +
+             ") (contents (portImplementation " + implemented +
+             " (connectLocation (figure pin (dot (pt 0 0))))))))))");
+        EXPECT_EQ(circuitOf(find("L", "c", "schematic")).front(), pin) << port;
+    }
 }
 
 TEST_F(EdifIn, APortThatStaysOffItsNetIsReported)

@@ -70,7 +70,7 @@ TEST_F(EdifOut, WrittenAndReadAgainADesignIsTheSame)
         EXPECT_EQ(contentsNow("symbol"), before) << externals;
         EXPECT_THAT(circuitOf(find("chip", "top", "symbol")), ElementsAre("pin in INPUT", "net in"));
         EXPECT_THAT(circuitOf(find("chip", "top", "schematic")),
-                    ElementsAre("pin in INOUT", "inst first chip/stage/a 0,0 o0",
+                    ElementsAre("pin in INPUT", "inst first chip/stage/a 0,0 o0",
                                 "inst second chip/stage/a 200,0 o4", "net in first.D[0]",
                                 "net IN first.Q second.D[1]"));
         const cdb::library& gates = *db::getLibByName("gates");
