@@ -6,6 +6,8 @@
 #include "translators/edif/reader.h"
 #include "translators/edif/solderDots.h"
 
+#include <cmath>
+
 namespace io::edif {
 namespace {
 
@@ -20,10 +22,26 @@ std::string joinedWords(const Item& form)
     return text;
 }
 
-/// Schematics are scaled either to the inch or to a hundredth of it.
-bool isInchScale(double metres)
+struct FileUnits {
+    /// Database units per user unit, 0 when the scale gives no whole number of them.
+    double units = 0;
+    int userUnits = micronUnits;
+};
+
+/// The user unit in which `count` units measure `metres`. Scales that are a power of ten of 254 count in
+/// inches.
+FileUnits fileUnits(double count, double metres)
 {
-    return metres == 0.0254 || metres == 0.000254;
+    constexpr double metresPerInch = 0.0254;
+    constexpr double metresPerMicron = 1e-6;
+
+    if (!(metres > 0) || !(count > 0))
+        return {};
+    const double tenths = std::log10(metres / 254);
+    const bool isInch = std::abs(tenths - std::round(tenths)) < 1e-9;
+    const double units = count * (isInch ? metresPerInch : metresPerMicron) / metres;
+    const bool isWhole = std::abs(units - std::round(units)) < 1e-6 * units;
+    return {isWhole ? std::round(units) : 0, isInch ? inchUnits : micronUnits};
 }
 
 /// What a colour's components are multiplied by. Writers differ in their range, and are known by the name
@@ -201,15 +219,17 @@ void Reader::keyScale(const Item& form)
 {
     if (!m_in.library || !cppIsEqualNoCase(form.find(Keyword::Unit)[0].word(), "DISTANCE"))
         return;
-    const double units = m_useFileUnits ? form[0].number().value_or(0) : defaultUnitsPerInch;
+    const FileUnits file = m_useFileUnits
+                               ? fileUnits(form[0].number().value_or(0), form[1].number().value_or(0))
+                               : FileUnits{defaultUnitsPerInch, inchUnits};
+    const double units = file.units;
     if (units < 1 || !dbFits(units)) {
         return db::error("Invalid scale at line %zu, library %s keeps its units\n", m_document.lineOf(form),
                          m_in.library->libName());
     }
     m_in.library->setDbuPerUU(dbRound(units));
     m_in.library->metresPerDbu = 1.0;
-    m_in.library->userUnits =
-        !m_useFileUnits || isInchScale(form[1].number().value_or(0)) ? inchUnits : micronUnits;
+    m_in.library->userUnits = file.userUnits;
 }
 
 void Reader::keyFigureGroup(const Item& form)

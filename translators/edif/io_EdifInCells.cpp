@@ -53,7 +53,8 @@ void Reader::keyViewType(const Item& form)
 void Reader::openCellView(std::string_view viewName, cdb::ViewKind kind)
 {
     m_in.cellView = m_in.library->dbOpenCellView(m_in.cellNames->name, viewName, 'a');
-    m_in.cellView->userUnits = inchUnits;
+    // The view counts in the units of its library, which the file's scale has set.
+    m_in.cellView->userUnits = m_in.library->userUnits;
     m_in.cellView->getView()->kind = kind;
     m_in.object = m_in.cellView;
     m_instances = {};

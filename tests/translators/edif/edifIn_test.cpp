@@ -281,9 +281,12 @@ TEST_F(EdifIn, ALibraryTakesItsUnitsFromItsScale)
         int dbuPerUU;
         int userUnits;
     } cases[] = {
-        {"1 (E 2540 -7) (unit DISTANCE)", true, 1, 1},     {"100 (E 25400 -6) (unit distance)", true, 100, 1},
-        {"(e 2 1) (E 1 -6) (unit DISTANCE)", true, 20, 0}, {"7 (E 1 -6) (unit DISTANCE)", false, 160, 1},
-        {"7 (E 1 -9) (unit TIME)", true, 1000, 0},         {"0 (E 254 -4) (unit DISTANCE)", true, 1000, 0},
+        {"1 (E 2540 -7) (unit DISTANCE)", true, 100, 1},   {"100 (E 25400 -6) (unit distance)", true, 100, 1},
+        {"1 (e 254 -7) (unit distance)", true, 1000, 1},   {"1 (e 254 -9) (unit DISTANCE)", true, 100000, 1},
+        {"160 (e 254 -4) (unit DISTANCE)", true, 160, 1},  {"16 (E 254 -5) (unit DISTANCE)", true, 160, 1},
+        {"(e 2 1) (E 1 -6) (unit DISTANCE)", true, 20, 0}, {"1 (E 1 -9) (unit DISTANCE)", true, 1000, 0},
+        {"7 (E 1 -6) (unit DISTANCE)", false, 160, 1},     {"7 (E 1 -9) (unit TIME)", true, 1000, 0},
+        {"0 (E 254 -4) (unit DISTANCE)", true, 1000, 0},   {"1 (E 254 -3) (unit DISTANCE)", true, 1000, 0},
     };
     for (const auto& c : cases) {
         db::closeLibs();
@@ -292,7 +295,7 @@ TEST_F(EdifIn, ALibraryTakesItsUnitsFromItsScale)
         EXPECT_EQ(lib().dbuPerUU(), c.dbuPerUU) << c.scale;
         EXPECT_EQ(lib().userUnits, c.userUnits) << c.scale;
     }
-    EXPECT_THAT(errors, ElementsAre(HasSubstr("Invalid scale")));
+    EXPECT_THAT(errors, ElementsAre(HasSubstr("Invalid scale"), HasSubstr("Invalid scale")));
 
     // A property's unit is its own.
     db::closeLibs();

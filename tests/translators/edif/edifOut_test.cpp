@@ -185,6 +185,28 @@ TEST_F(EdifOut, AFigureGroupIsDefinedOnce)
                             "(figureGroup pin", "(figureGroup instance"));
 }
 
+TEST_F(EdifOut, TheScaleStatesTheUnitsOfTheView)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"1 (e 254 -7)", "(scale 1000 (E 25400 -6) (unit DISTANCE))"},
+        {"1 (e 254 -9)", "(scale 100000 (E 25400 -6) (unit DISTANCE))"},
+        {"160 (E 25400 -6)", "(scale 160 (E 25400 -6) (unit DISTANCE))"},
+        {"1 (E 1 -9)", "(scale 1000 (E 1 -6) (unit DISTANCE))"},
+    };
+    for (const auto& [scale, written] : cases) {
+        db::closeLibs();
+        read("(edif d (library L (technology (numberDefinition (scale " + scale +
+             " (unit DISTANCE)))) (cell top (view schematic (viewType SCHEMATIC) (interface)))))");
+        const auto units = std::pair(db::getLibByName("L")->dbuPerUU(), db::getLibByName("L")->userUnits);
+        const std::string text = write("L", "top");
+        EXPECT_THAT(linesOf(text, {"(scale"}), ElementsAre(written)) << scale;
+        db::closeLibs();
+        read(text);
+        EXPECT_EQ(std::pair(db::getLibByName("L")->dbuPerUU(), db::getLibByName("L")->userUnits), units)
+            << scale;
+    }
+}
+
 TEST_F(EdifOut, PropertiesKeepTheirValues)
 {
     const std::pair<decltype(cdb::dbProp::value), std::string> cases[] = {
