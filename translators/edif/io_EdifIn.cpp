@@ -72,6 +72,8 @@ void Reader::read(const Item& top)
     parse(top);
     for (cdb::cellView* schematic : m_schematics)
         addSolderDots(*schematic);
+    for (const auto& [lowerCase, unimplemented] : m_unimplemented)
+        unimplemented.limit.reportCount("Unimplemented keyword '" + unimplemented.keyword + '\'');
 }
 
 Reader::Handler Reader::handlerFor(Keyword keyword)
@@ -155,9 +157,14 @@ void Reader::parse(Items forms)
         parse(form);
 }
 
+/// Each keyword is reported up to the error limit, and counted.
 void Reader::unimplemented(const Item& form)
 {
-    db::warnNoPrompt("Unimplemented keyword '%s'\n", form.text().c_str());
+    const std::string keyword = form.text();
+    Unimplemented& kind = m_unimplemented[cppToLower(keyword)];
+    if (kind.keyword.empty())
+        kind.keyword = keyword;
+    kind.limit([&] { db::warnNoPrompt("Unimplemented keyword '%s'\n", keyword.c_str()); });
 }
 
 void Reader::malformed(const Item& form)

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "libcdb/library.h"
+#include "translators/common/warningLimit.h"
 #include "translators/edif/forms.h"
 #include "translators/edif/scope.h"
 #include "translators/edif/words.h"
 
+#include <map>
 #include <unordered_set>
 
 namespace io::edif {
@@ -196,6 +198,12 @@ private:
     /// Those that are not in that table yet. Few files need it, so it is filled only when it is asked.
     std::deque<std::pair<std::string_view, Item>> m_newRenames;
     std::unordered_set<cdb::cellView*> m_schematics;
+    /// By the keyword in lower case.
+    struct Unimplemented {
+        std::string keyword;
+        WarningLimit limit{WarningLimit::NoticeFollowsLast};
+    };
+    std::map<std::string, Unimplemented> m_unimplemented;
 };
 
 /// Enters the name that `item` defines into `scope`.

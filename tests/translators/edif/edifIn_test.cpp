@@ -337,6 +337,18 @@ TEST_F(EdifIn, AFaultyFormIsReportedAndTheRestIsRead)
     }
 }
 
+TEST_F(EdifIn, AnUnknownKeywordIsReportedUpToTheLimitAndCounted)
+{
+    db::m_MaxErrCount = 3;
+    readContents(
+        "(designator \"U1\") (Designator \"U2\") (portInstance a) (DESIGNATOR \"U3\") (designator \"U4\")");
+    EXPECT_THAT(warnings,
+                ElementsAre("Unimplemented keyword 'designator'\n", "Unimplemented keyword 'Designator'\n",
+                            "Unimplemented keyword 'portInstance'\n", "Unimplemented keyword 'DESIGNATOR'\n",
+                            "Further warnings will be suppressed\n",
+                            "Unimplemented keyword 'designator': 4 in all\n"));
+}
+
 TEST_F(EdifIn, BrokenSyntaxIsAnErrorAndMakesNothing)
 {
     const std::string start = "(edif d (library L) ";
