@@ -245,7 +245,8 @@ void Reader::keyFigureGroup(const Item& form)
         const std::string& name = define(m_in.libraryNames->figureGroups, form[0]).name;
         if (name.empty())
             return malformed(form);
-        m_layer = m_in.library->tech()->createLayer(name, "drawing");
+        // Figures of the group "instance" are drawn on the layer "device".
+        m_layer = m_in.library->tech()->createLayer(name == "instance" ? "device" : name, "drawing");
     }
     parse(form.arguments(1));
 }

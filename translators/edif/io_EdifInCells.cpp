@@ -120,7 +120,14 @@ void Reader::keyPortImplementation(const Item& form)
     m_placement = {};
     m_lastFigure = nullptr;
     m_lastInstance = nullptr;
+    const auto namesShown = [&] {
+        const cdb::lpp* names = m_in.cellView->getLpp(cdb::Layer::InstanceText);
+        return names ? names->size() : 0;
+    };
+    const size_t namesBefore = namesShown();
     drawDisplays(form[0], name);
+    // A display of the name in the group "instance" stands where the name would otherwise be put.
+    const bool isNameShown = namesShown() > namesBefore;
     parse(form.arguments(1));
 
     if (m_lastInstance) {
@@ -131,7 +138,8 @@ void Reader::keyPortImplementation(const Item& form)
         m_lastFigure->setNet(m_in.net);
         makePin(m_lastFigure);
     }
-    drawLabel(name, cdb::Layer::InstanceText);
+    if (!isNameShown)
+        drawLabel(name, cdb::Layer::InstanceText);
 }
 
 /// The current net's pin, made in `direction` if need be. `port`, unless null, becomes the pin's port if it
