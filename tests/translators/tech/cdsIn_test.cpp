@@ -252,9 +252,6 @@ lxMPPTemplates(
   nimp 0.2 t 0.05 0.1
   v1 0.2 0.3 t 0 center 0.4 0 0
  )
- (unknown
-  diff techParam("w") t flush 0 0 center 0
- )
  ("ring"
   (("diff" "drawing") 0.6 t extend 0.1 0.2 center 0)
   ((("m1" "pin") 0.4 t 0 center 1.005 -0.1 ("net" 1))
@@ -263,6 +260,9 @@ lxMPPTemplates(
   (
    (("v1" "drawing") 0.2 0.2 t 0 center 0.25 0.1 0.1 minimum)
   )
+ )
+ (unknown
+  diff techParam("w") t flush 0 0 center 0
  )
 )
 ))tf";
@@ -276,6 +276,35 @@ lxMPPTemplates(
     EXPECT_EQ(lib().getMPPRule("unknown"), nullptr);
     EXPECT_THAT(errors, testing::Each("MPP techParams not supported yet!\n"));
     EXPECT_THAT(warnings, IsEmpty());
+}
+
+TEST_F(CdsIn, APathTemplateThatRefersToAParameterEndsItsSection)
+{
+    const struct {
+        std::string master;
+        std::string part;
+        Strings parts;
+    } cases[] = {
+        {"diff techParam(\"w\") t flush 0 0 center 0", "nimp 0.2 t 0 0", {}},
+        {"diff (techParam \"w\") t flush 0 0 center 0", "nimp 0.2 t 0 0", {}},
+        {"(diff (TECHPARAM \"w\") t flush 0 0 center 0)", "nimp 0.2 t 0 0", {}},
+        {"diff 0.6 t flush (minus (techParam \"e\") 0.1) 0 center 0", "nimp 0.2 t 0 0", {}},
+        {"diff 0.6 t flush 0 0 center 0",
+         "m1 0.4 t 0 center 0 0\n  nimp (techParam \"e\") t 0 0",
+         {"diff:drawing 600 0 0 0 0", "m1:drawing 200 0 0 100 100"}},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        messages.clear();
+        errors.clear();
+        readOnLayers("lxMPPTemplates(\n (before\n  diff 0.6 t flush 0 0 center 0\n )\n (refused\n  " +
+                     c.master + "\n  " + c.part + "\n )\n (after\n  diff 0.6 t flush 0 0 center 0\n )\n)\n");
+        EXPECT_THAT(templateParts(lib(), "before"), ElementsAre("diff:drawing 600 0 0 0 0")) << c.master;
+        EXPECT_EQ(templateParts(lib(), "refused"), c.parts) << c.master;
+        EXPECT_EQ(lib().getMPPRule("after"), nullptr) << c.master;
+        EXPECT_THAT(errors, ElementsAre("MPP techParams not supported yet!\n")) << c.master;
+        EXPECT_THAT(messages, testing::Not(HasSubstr("multipart paths"))) << c.master;
+    }
 }
 
 TEST_F(CdsIn, AMissingParenthesisIsReportedAndCostsOnlyItsRow)
