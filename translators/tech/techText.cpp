@@ -60,7 +60,7 @@ private:
         const char c = m_text[m_at];
         if (cppIsSpace(c))
             skipTo(m_at + 1);
-        else if (c == m_syntax.comment)
+        else if (c == m_syntax.comment || (c == m_syntax.lineComment && isLineStart()))
             skipTo(m_text.find('\n', m_at));
         else if (m_syntax.isProgram && m_text.substr(m_at, 2) == "/*")
             skipBlockComment();
@@ -121,6 +121,12 @@ private:
                 break;
         }
         return at;
+    }
+
+    /// Whether only blanks stand before the position on its line.
+    bool isLineStart() const
+    {
+        return std::ranges::all_of(m_text.substr(m_lineStart, m_at - m_lineStart), cppIsSpace);
     }
 
     bool isAtLineStart() const { return tokens.empty() || tokens.back().line != m_line; }

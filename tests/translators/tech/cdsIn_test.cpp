@@ -96,6 +96,27 @@ drDefinePacket(
     EXPECT_THAT(messages, HasSubstr("Read 6 displays\nReading layer map file"));
 }
 
+TEST_F(CdsIn, ALineThatBeginsWithAHashIsAComment)
+{
+    const std::string colours = "drDefineColor(\n ( display red 255 0 0 )\n ( display blue 0 0 255 )\n)\n";
+    const struct {
+        std::string header;
+        bool isError;
+    } cases[] = {
+        {"# Copyright (c) the authors (see the licence; it applies)\n", false},
+        {"   #\t(indented; too\n", false},
+        {"; (a comment of the usual kind\n", false},
+        {"Copyright (see the licence; it applies)\n", true},
+    };
+    for (const auto& c : cases) {
+        errors.clear();
+        messages.clear();
+        read(c.header + colours, "");
+        EXPECT_THAT(messages, HasSubstr("Read 2 colors\n")) << c.header;
+        EXPECT_EQ(errors.size(), c.isError ? 1U : 0U) << c.header;
+    }
+}
+
 TEST_F(CdsIn, SomeFaultsEndTheRead)
 {
     std::string wideRow;
