@@ -338,6 +338,31 @@ TEST_F(CdsIn, AMissingParenthesisIsReportedAndCostsOnlyItsRow)
     EXPECT_THAT(errors, ElementsAre(HasSubstr("Line 2: ")));
 }
 
+TEST_F(CdsIn, AClosingParenthesisTooManyIsReportedWhereItStands)
+{
+    const std::string display = "drDefineColor(\n ( display red 255 0 0 )\n)\ndrDefinePacket(\n ( display p "
+                                "blank solid red red )\n)\n";
+    const struct {
+        std::string rows;
+        std::string error;
+    } cases[] = {
+        {"  ( m1 drawing p t t t t t ) )\n  ( m2 drawing p t t t t t )\n",
+         "Line 3: Unexpected ')' within a section, passed over\n"},
+        // Where nothing follows within the section, the one too many is the last.
+        {"  ( m1 drawing p t t t t t )\n  ( m2 drawing p t t t t t ) ) ; the last\n",
+         "Line 6: Unexpected ')' outside any section\n"},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        errors.clear();
+        tech().createLayer("m1", "drawing");
+        tech().createLayer("m2", "drawing");
+        read(display, "layerDefinitions(\n techDisplays(\n" + c.rows + " )\n)\n");
+        EXPECT_THAT(errors, ElementsAre(c.error)) << c.rows;
+        EXPECT_EQ(layer("m2").color, (cdb::Color{255, 0, 0})) << c.rows;
+    }
+}
+
 TEST_F(CdsIn, EveryTruncationIsReportedAndLeavesNoHalfVia)
 {
     const std::string whole =
