@@ -143,6 +143,9 @@ void Writer::writeInterface(const CellOutline& cell, const WrittenView& written)
 
 void Writer::writeSymbol(const cdb::cellView& symbol, const WrittenView& written)
 {
+    // A symbol that draws nothing says nothing that its ports do not.
+    if (symbol.getNumShapes() == 0)
+        return;
     PendingLabels labels(symbol);
     open("symbol");
     // The reader of the file makes the box of a symbol from its figures where it has none.
