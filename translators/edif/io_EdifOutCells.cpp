@@ -281,16 +281,9 @@ void Writer::writeDisplay(const cdb::label& label, const std::string& group)
 /// How a display puts its text on the layer of `label`. The layers of texts are reached through overrides.
 std::string Writer::displayGroupOf(const cdb::label& label)
 {
-    switch (label.layer()) {
-    case Layer::DeviceText:
-        return "(figureGroupOverride device)";
-    case Layer::InstanceText:
-        return "(figureGroupOverride instance)";
-    case Layer::PinText:
-        return "(figureGroupOverride pin)";
-    default:
-        return groupOf(label.layer(), Layer::Devices);
-    }
+    const std::string_view group = overrideFor(label.layer());
+    return group.empty() ? groupOf(label.layer(), Layer::Devices)
+                         : "(figureGroupOverride " + std::string(group) + ')';
 }
 
 /// Figures and texts that belong to nothing that the file knows.
