@@ -10,7 +10,8 @@ namespace {
 using cdb::Layer;
 using cdb::ObjKind;
 
-/// The height of a pin instance's name, and how far it stands from the pin.
+/// The height of a pin instance's name, and how far it stands from the pin, where the schematic shows
+/// neither.
 constexpr int pinNameSize = 10;
 
 std::string definitionOf(const Identifier& name, int arraySize)
@@ -429,17 +430,41 @@ void Writer::writePins(const cdb::cellView& schematic, const WrittenView& writte
             continue;
         const std::string_view name = pinNameOf(*instance);
         const bool isFirst = m_implemented.insert(name).second;
-        openPortImplementation(referToPort(&written, name), {isFirst ? labels.take(Layer::PinText, name)
-                                                                     : std::vector<const cdb::label*>(),
-                                                             labels.take(Layer::InstanceText, name, 1)});
         const cdb::pin* pin = schematic.dbFindPinByName(name);
-        if (isFirst && pin)
-            writeConnectLocation(pinShapesOf(*pin, false));
+        const std::vector<const cdb::shape*> shapes =
+            isFirst && pin ? pinShapesOf(*pin, false) : std::vector<const cdb::shape*>();
+        const PortLabels shown = {isFirst ? labels.take(Layer::PinText, name)
+                                          : std::vector<const cdb::label*>(),
+                                  labels.take(Layer::InstanceText, name, 1)};
+        if (shapes.empty() && shown.pinText.empty() && shown.names.empty()) {
+            openUndrawnPinInstance(*instance, referToPort(&written, name));
+        } else {
+            openPortImplementation(referToPort(&written, name), shown);
+            writeConnectLocation(shapes);
+        }
         openInstance(*instance, names.at(instance));
         close(2);
     }
     for (const cdb::pin* pin : schematic.pins())
         writePortImplementations(*pin, written, labels, false);
+}
+
+/// Opens the port implementation of a pin instance that the schematic draws nothing for: its name beside it,
+/// and its origin as where it is connected.
+void Writer::openUndrawnPinInstance(const cdb::inst& instance, const PortReference& port)
+{
+    open("portImplementation");
+    line(port.before, "(name ", port.word);
+    ++m_level;
+    open("display");
+    line("(figureGroupOverride pin (textHeight ", pinNameSize, "))");
+    writeTextPlacement(db_TextAlign::LeftCentre, R0, instance.origin().shifted(pinNameSize, pinNameSize));
+    close();
+    --m_level;
+    line(')', port.after);
+    open("connectLocation");
+    line("(figure pin (dot ", instance.origin(), "))");
+    close();
 }
 
 void Writer::writeNets(const cdb::cellView& schematic, const WrittenView& written,

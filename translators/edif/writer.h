@@ -128,6 +128,7 @@ private:
     void openInstance(const cdb::inst& instance, const Identifier& name);
     void writePortImplementations(const cdb::pin& pin, const WrittenView& written, PendingLabels& labels,
                                   bool isSymbol);
+    void openUndrawnPinInstance(const cdb::inst& instance, const PortReference& port);
     void writePins(const cdb::cellView& schematic, const WrittenView& written, const InstanceNames& names,
                    PendingLabels& labels);
     void writeNets(const cdb::cellView& schematic, const WrittenView& written, const InstanceNames& instances,

@@ -155,6 +155,24 @@ TEST_F(EdifOut, AReadAndAWriteAreAFixpoint)
     }
 }
 
+TEST_F(EdifOut, APinInstanceThatNothingShowsIsDrawnAtItsOrigin)
+{
+    place("L/top", "L/leaf");
+    cdb::cellView& top = find("L", "top", "schematic");
+    cdb::cellView& pinMaster = *db::getLibByName("L")->dbOpenCellView("ipin", "symbol", 'a');
+    pinMaster.dbAddProp("type", "pin");
+    top.dbCreateInst(pinMaster.masterName(), {30, 40}, R0, 1.0, "P1")->dbAddProp("pinName", "A");
+    top.dbCreatePin("A", top.dbCreateNet("A"), db_PinDirection::Input);
+    const std::string text = write("L", "top");
+    EXPECT_THAT(linesOf(text, {"(figure pin", "(origin"}),
+                ElementsAre("(origin (pt 0 0))", "(origin (pt 40 50))", "(figure pin (dot (pt 30 40)))",
+                            "(origin (pt 30 40))"));
+    db::closeLibs();
+    read(text);
+    EXPECT_THAT(shapesOf(find("L", "top", "schematic"), cdb::Layer::Pins),
+                ElementsAre("ellipse 28,38 32,42 on A"));
+}
+
 TEST_F(EdifOut, ReferencesUseTheIdentifiersOfTheDefinitions)
 {
     openHostLibraries();
