@@ -13,7 +13,8 @@ struct Library : Step {
     {
         arguments.required("NAME", name, "the library");
         arguments.option("--dbu", dbu,
-                         "database units per micron; a new library has 1000, and nothing is rescaled");
+                         "database units per micron; a new library has 1000. What the library holds is "
+                         "rescaled; units that cannot hold it exactly are refused");
     }
 
     void check() const override

@@ -15,6 +15,7 @@ namespace cdb {
 
 class cell;
 class library;
+class unitChange;
 class view;
 
 enum class ViewKind : uint8_t { Layout = 0, Schematic = 1, Symbol = 2, Abstract = 3, AutoLayout = 4 };
@@ -200,6 +201,10 @@ private:
     void deleteNet(net& signal);
     void destroyObjects();
     parasitics& editParasitics();
+    /// Every distance that the view and its objects hold; the trees are stale afterwards.
+    void changeUnits(unitChange& change);
+    static void changeUnits(dbObj& object, unitChange& change);
+    static void changeProperties(dbObj& object, unitChange& change);
 
     cell* m_cell;
     view* m_view;

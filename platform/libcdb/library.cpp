@@ -72,14 +72,6 @@ void library::libName(std::string_view name)
     }
 }
 
-void library::setDbuPerUU(int units)
-{
-    if (units <= 0)
-        return;
-    m_dbuPerUU = units;
-    metresPerDbu = 1 / (1e6 * units);
-}
-
 cellView* library::dbFindCellViewByName(std::string_view cellName, std::string_view viewName) const
 {
     const cell* owner = m_cells.find(cellName);

@@ -68,10 +68,13 @@ public:
     techFile* tech() { return &m_tech; }
     const techFile* tech() const { return &m_tech; }
 
-    /// Database units per user unit, 1000 at first. Setting them, to a value above 0, also sets the size of a
-    /// database unit as for a user unit of one micron; nothing is rescaled.
+    /// Database units per user unit, 1000 at first.
     int dbuPerUU() const { return m_dbuPerUU; }
-    void setDbuPerUU(int units);
+    /// Sets the units, to a value above 0, and the size of a database unit as for a user unit of one micron,
+    /// without changing the size of anything the library holds: what it holds is multiplied by new / old.
+    /// When that is not a whole number, or would carry a coordinate out of range, and the library holds a
+    /// distance other than 0, the units stay, the error is reported and the answer is false.
+    bool setDbuPerUU(int units);
     /// The size of a database unit in metres.
     double metresPerDbu = 1e-9;
     /// 1 when the user unit is the inch, 0 when it is the micron.
@@ -143,6 +146,7 @@ private:
 
     masterRef& refTo(std::string_view libName, std::string_view cellName, std::string_view viewName);
     masterRef& refTo(cellView& master);
+    void changeUnits(unitChange& change);
     static std::shared_ptr<cellView*> handleOf(const cellView& master) { return master.m_handle; }
 
     std::string m_name;

@@ -12,6 +12,7 @@
 namespace cdb {
 
 class library;
+class unitChange;
 
 struct LineStyle {
     int width = 1;
@@ -124,6 +125,8 @@ public:
     int mfgGridDbu() const;
 
 private:
+    friend class library;
+
     struct Entry {
         std::string name;
         std::string purpose;
@@ -134,6 +137,8 @@ private:
     using PairRules = std::map<std::pair<int, int>, int>;
 
     const Entry& entry(int layer) const;
+    /// Every distance of the layers and of the rules between them.
+    void changeUnits(unitChange& change);
     Entry* findEntry(int layer);
     void define(Entry& entry, int layer, std::string_view name, std::string_view purpose);
 

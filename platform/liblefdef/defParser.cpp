@@ -19,7 +19,7 @@ const Keywords otherSections = {
     "CONSTRAINTS", "ASSERTIONS", "TIMINGDISABLES", "PARTITIONS", "FLOORPLANCONSTRAINTS"};
 const Keywords otherComponentOptions = {
     "PROPERTY", "WEIGHT", "REGION", "HALO", "ROUTEHALO", "MASKSHIFT", "EEQMASTER", "GENERATE", "FOREIGN"};
-const Keywords otherPinOptions = {"SPECIAL", "ANTENNA", "NETEXPR", "SUPPLYSENSITIVITY", "GROUNDSENSITIVITY"};
+const Keywords otherPinOptions = {"ANTENNA", "NETEXPR", "SUPPLYSENSITIVITY", "GROUNDSENSITIVITY"};
 // clang-format on
 
 } // namespace
@@ -304,7 +304,9 @@ void DefGrammar::pin()
     pin.netName = name("a net name");
     pin.ports.emplace_back();
     while (nextOption()) {
-        if (accept("DIRECTION")) {
+        if (accept("SPECIAL")) {
+            pin.special = true;
+        } else if (accept("DIRECTION")) {
             pin.direction = keyword("a direction");
         } else if (accept("USE")) {
             pin.use = keyword("a use");

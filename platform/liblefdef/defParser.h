@@ -146,6 +146,8 @@ struct defiPin {
 
     std::string pinName;
     std::string netName;
+    /// Whether the pin is reached by special wiring, as the supplies are.
+    bool special = false;
     std::string direction;
     std::string use;
     std::vector<Port> ports;

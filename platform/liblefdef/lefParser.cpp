@@ -25,6 +25,7 @@ const Keywords otherPinStatements = {
     "RISE", "FALL", "MAXDELAY", "MAXLOAD", "INPUTNOISEMARGIN", "OUTPUTNOISEMARGIN", "OUTPUTRESISTANCE",
     "CURRENTSOURCE", "IV_TABLES"};
 // clang-format on
+const Keywords orientations = {"N", "W", "S", "E", "FN", "FW", "FS", "FE"};
 
 /// Each function is named after a statement, and begins behind that statement's keyword.
 class LefGrammar : public Tokenizer {
@@ -336,8 +337,13 @@ private:
         } else if (accept("SYMMETRY")) {
             symmetry(record.symmetry);
         } else if (accept("FOREIGN")) {
-            name("a cell name");
-            record.foreigns.push_back(at("(") || atNumber() ? point() : lefiPoint());
+            lefiForeign& foreign = record.foreigns.emplace_back();
+            foreign.cell = name("a cell name");
+            if (at("(") || atNumber()) {
+                foreign.offset = point();
+                if (atAny(orientations))
+                    foreign.orient = keyword("an orientation");
+            }
             skipStatement();
         } else if (accept("SITE")) {
             record.siteName = name("a site name");

@@ -120,10 +120,17 @@ struct lefiPin {
     std::vector<lefiGeometries> ports;
 };
 
+/// The cell of another format that stands for a macro, placed at an offset from the macro's origin.
+struct lefiForeign {
+    std::string cell;
+    lefiPoint offset;
+    /// One of the eight orientations of DEF, or empty for none.
+    std::string orient;
+};
+
 /// What is left to tell of a macro at its END.
 struct lefiMacro {
-    /// The offset of each FOREIGN statement.
-    std::vector<lefiPoint> foreigns;
+    std::vector<lefiForeign> foreigns;
     std::string siteName;
     lefiSymmetry symmetry;
 };

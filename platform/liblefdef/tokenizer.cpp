@@ -90,7 +90,7 @@ void Tokenizer::scanWord()
     // The word may go on in the next chunk, or behind an escaped ";".
     m_joined = m_word;
     while (hasCharacter() && (!endsWord(*m_next) || (*m_next == ';' && m_joined.ends_with('\\'))))
-        m_joined += *m_next++;
+        join(*m_next++, "a word");
     m_word = m_joined;
 }
 
@@ -99,7 +99,7 @@ void Tokenizer::scanString()
     m_joined = *m_next++;
     for (bool escaped = false; hasCharacter();) {
         const char c = *m_next++;
-        m_joined += c;
+        join(c, "a string");
         m_line += c == '\n';
         if (c == '"' && !escaped) {
             m_word = m_joined;
@@ -109,6 +109,16 @@ void Tokenizer::scanString()
     }
     m_word = {};
     fail("the closing quote of the string");
+}
+
+void Tokenizer::join(char c, const char* what)
+{
+    if (m_joined.size() == maxWordLength) {
+        m_word = {};
+        throw SyntaxError{position() + what + " is longer than " + std::to_string(maxWordLength) +
+                          " characters\n"};
+    }
+    m_joined += c;
 }
 
 bool Tokenizer::atAny(Keywords keywords)

@@ -19,6 +19,10 @@ using Keywords = std::initializer_list<std::string_view>;
 /// expects ends the read with a syntax error.
 class Tokenizer {
 public:
+    /// The longest word or quoted string, quotes included, that a file may hold. Longer ones are an error, so
+    /// that damaged input cannot take the memory of the machine.
+    static constexpr size_t maxWordLength = size_t(1) << 20;
+
     explicit Tokenizer(const Input& input) : m_input(input) {}
 
     /// Runs `grammar`. Returns 0, or 1 when it has logged a syntax error. Other exceptions pass through.
@@ -95,6 +99,9 @@ private:
     bool skipBlanksAndComments();
     void scanWord();
     void scanString();
+    /// Adds a character to a word that is joined from pieces; `what` names the word in the error that refuses
+    /// it when it grows too long.
+    void join(char c, const char* what);
     /// Whether a character is left; it reads on when the chunk is used up.
     bool hasCharacter() { return m_next != m_end || readChunk(); }
     bool readChunk();

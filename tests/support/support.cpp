@@ -109,6 +109,14 @@ Outcome runKLayout(const std::string& script, const Strings& variables)
     return runProgram(command);
 }
 
+Outcome runKLayoutTool(const std::string& tool, const Strings& arguments)
+{
+    const std::string folder = "/usr/lib/klayout";
+    Strings command = {"env", "LD_LIBRARY_PATH=" + folder, folder + "/" + tool};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runProgram(command);
+}
+
 testing::AssertionResult sameLayout(const std::string& first, const std::string& second, Strings variables)
 {
     variables.insert(variables.end(), {"first=" + first, "second=" + second});

@@ -50,6 +50,9 @@ Outcome runSteps(const Strings& arguments);
 /// Runs a script of the source tree in KLayout. Each variable is given as "name=value".
 Outcome runKLayout(const std::string& script, const Strings& variables);
 
+/// Runs one of KLayout's stream tools, such as `strmxor`, which live in its library folder.
+Outcome runKLayoutTool(const std::string& tool, const Strings& arguments);
+
 /// Asks KLayout whether two layout files are the same; tests/support/same_layout.py tells the `variables`.
 testing::AssertionResult sameLayout(const std::string& first, const std::string& second,
                                     Strings variables = {});

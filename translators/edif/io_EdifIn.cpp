@@ -234,7 +234,8 @@ void Reader::keyScale(const Item& form)
         return db::error("Invalid scale at line %zu, library %s keeps its units\n", m_document.lineOf(form),
                          m_in.library->libName());
     }
-    m_in.library->setDbuPerUU(dbRound(units));
+    if (!m_in.library->setDbuPerUU(dbRound(units)))
+        return;
     m_in.library->metresPerDbu = 1.0;
     m_in.library->userUnits = file.userUnits;
 }

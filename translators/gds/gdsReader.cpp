@@ -189,11 +189,9 @@ void Reader::gdsUnits()
 
 void Reader::adoptUnits(int dbuPerUU, double metres)
 {
-    if (dbuPerUU != m_lib.dbuPerUU() && !m_lib.cells().empty()) {
-        db::warnNoPrompt("Library dbuPerUU changes from %d to %d, existing cells are not rescaled!\n",
-                         m_lib.dbuPerUU(), dbuPerUU);
-    }
-    m_lib.setDbuPerUU(dbuPerUU);
+    // A library that keeps its units takes the file's coordinates scaled to them instead.
+    if (!m_lib.setDbuPerUU(dbuPerUU))
+        return scaleToLibraryUnits(dbuPerUU, metres);
     m_lib.metresPerDbu = metres;
 }
 

@@ -145,8 +145,10 @@ void io_DefIn::parseDesign(const std::string& name)
         db::infoNoPrompt("Creating cell %s view %s\n", name.c_str(), viewName);
     }
     m_design = library().dbOpenCellView(name, viewName, isEcoPlaceMode() ? 'r' : 'w');
-    if (!m_design)
-        cppThrow(cppFormat("Cell %s view %s cannot be opened for write!\n", name.c_str(), viewName));
+    if (!m_design) {
+        cppThrow(cppFormat("Cell %s view %s cannot be opened for %s!\n", name.c_str(), viewName,
+                           isEcoPlaceMode() ? "read" : "write"));
+    }
 
     m_design->modDate(db_DateTime());
     if (!isEcoPlaceMode())

@@ -100,7 +100,7 @@ void io_DefIn::parseGroup(const defiGroup& record)
             db::errorNoPrompt("Inst %s not found for group %s\n", member.c_str(), record.name.c_str());
     }
     if (record.regionName.empty())
-        return db::warnNoPrompt("Missing region name for group %s\n", record.name.c_str());
+        return db::errorNoPrompt("Missing region name for group %s\n", record.name.c_str());
     for (cdb::shape* region : design().shapes(cdb::Layer::Regions)) {
         if (const char* name = region->dbGetStringProp("name"); name && name == record.regionName)
             region->dbAddProp("group", record.name);

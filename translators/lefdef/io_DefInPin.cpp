@@ -29,6 +29,8 @@ void io_DefInPin::parse(const defiPin& record)
         return;
     pin->setDirection(io::directionNamed(record.direction).value_or(pin->direction()));
     pin->setUse(io::useNamed(record.use).value_or(pin->use()));
+    if (record.special)
+        pin->setSpecial(true);
     for (const defiPin::Port& port : record.ports) {
         const cdb::transform placement(io::orientOf(port.placement.orient),
                                        io_DefIn::toDbu(port.placement.point));

@@ -306,7 +306,7 @@ void io_DefOut::writePin(const cdb::pin& pin, size_t extra, const cdb::shape* po
     if (extra > 0)
         out << ".extra" << extra;
     // DEF has no word for a tristate output.
-    out << " + NET " << pin.getNetName() << " + DIRECTION "
+    out << " + NET " << pin.getNetName() << (pin.isSpecial() ? " + SPECIAL" : "") << " + DIRECTION "
         << (pin.direction() == db_PinDirection::OutputTristate ? "OUTPUT" : pin.getDirStr()) << " + USE "
         << (pin.getUseStr() ? pin.getUseStr() : "SIGNAL");
     if (port) {

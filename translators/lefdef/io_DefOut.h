@@ -54,6 +54,7 @@ private:
     void writeRow(const cdb::shape& row);
     void writeDesignRules();
     void writePin(const cdb::pin& pin, size_t extra, const cdb::shape* port);
+    /// The pins and the instance terminals of `net` that belong in SPECIALNETS, or those of NETS.
     void writeConnections(const cdb::net& net, bool special);
     void writeNetEnd(const cdb::net& net);
 

@@ -182,9 +182,12 @@ private:
         m_pen = {true, layer, start, taper, false, m_pen.isPending, 0};
     }
 
-    void countPoint()
+    void countPoint() { m_pen.columns += 2; }
+
+    /// Goes on with the statement on a new line when this one is full. The break comes only before more of
+    /// the statement, so that no line ends up holding nothing but blanks.
+    void breakFullLine()
     {
-        m_pen.columns += 2;
         if (m_pen.columns > maxColumns) {
             m_out << "\n   ";
             m_pen.columns = 0;
@@ -193,6 +196,7 @@ private:
 
     void lineTo(cdb::Point point)
     {
+        breakFullLine();
         m_writer.writeNextPoint(*m_pen.point, point);
         m_pen.point = point;
         countPoint();
@@ -226,7 +230,7 @@ private:
         if (!continues)
             beginStatement(layer, start, taper);
         m_pen.isPending = !isSegment;
-        if (!continues || !isSegment || m_pen.columns > maxColumns)
+        if (!continues || !isSegment)
             countPoint();
         if (isReversed)
             return lineTo(points[0]);
@@ -238,10 +242,12 @@ private:
     {
         const int lower = defLayer(lowerLayer(via));
         const int upper = std::max(defLayer(via.getVia()->getLastLayer()), 0);
-        if (via.origin() == m_pen.point && (m_pen.layer == lower || m_pen.layer == upper))
+        if (via.origin() == m_pen.point && (m_pen.layer == lower || m_pen.layer == upper)) {
+            breakFullLine();
             m_pen.columns += 2;
-        else
+        } else {
             beginStatement(entersFromAbove(via, next) ? upper : lower, via.origin());
+        }
         writeViaName(m_out, via);
         m_pen.layer = m_pen.layer == lower ? upper : lower;
         m_pen.hasPassedVia = true;
@@ -294,6 +300,12 @@ void io_DefOut::writeNextPoint(cdb::Point last, cdb::Point point)
 
 void io_DefOut::writeConnections(const cdb::net& net, bool special)
 {
+    // A regular net names all its pins, and a special net those that special wiring reaches; a net in both
+    // sections so names a special pin twice, which DEF allows.
+    for (const cdb::pin* pin : net.pins()) {
+        if (!special || pin->isSpecial())
+            *m_out << "  ( PIN " << pin->name() << " )\n";
+    }
     for (const cdb::instPin* terminal : net.instPins()) {
         if (terminal->isSpecial() == special)
             *m_out << "  ( " << terminal->getInst()->name() << ' ' << terminal->name() << " )\n";
@@ -340,8 +352,6 @@ void io_DefOut::writeRegularNets()
     out << "NETS " << nets.size() << " ;\n";
     for (const cdb::net* net : nets) {
         out << "- " << net->name() << '\n';
-        for (const cdb::pin* pin : net->pins())
-            out << "  ( PIN " << pin->name() << " )\n";
         writeConnections(*net, false);
         if (const cdb::nonDefRule* rule = net->getNonDefRule())
             out << "  + NONDEFAULTRULE " << rule->name() << '\n';

@@ -25,21 +25,25 @@ void io_LefIn::parseBusBitChars(const std::string& characters)
 
 void io_LefIn::parseUnits(const lefiUnits& units)
 {
-    int lefUnits = 1000;
-    if (units.databaseName == "MICRONS")
-        lefUnits = dbTruncate(units.databaseNumber);
-    else
-        db::error("Bad units type %s, using default 1000\n", units.databaseName.c_str());
-
     cdb::library& lib = library();
+    int lefUnits = 1000;
+    if (units.databaseName != "MICRONS") {
+        db::error("Bad units type %s, using default 1000\n", units.databaseName.c_str());
+    } else if (units.databaseNumber < 1 || !dbFits(units.databaseNumber)) {
+        return db::error("Bad LEF UNITS DATABASE MICRONS %.15g, library %s keeps its %d database units per "
+                         "micron\n",
+                         units.databaseNumber, lib.libName(), lib.dbuPerUU());
+    } else {
+        lefUnits = dbTruncate(units.databaseNumber);
+    }
+
+    // Distances convert with the library's units, so they land at their size whether or not it takes these.
     if (lefUnits <= lib.dbuPerUU())
         return;
     db::warn("LEF UNITS %d greater than library dbuPerUU %d, setting library to LEF UNITS\n", lefUnits,
              lib.dbuPerUU());
-    if (!lib.cells().empty() || !lib.vias().empty())
-        db::warn("What library %s already holds is not rescaled, and so shrinks!\n", lib.libName());
-    lib.setDbuPerUU(lefUnits);
-    lib.setLefUnits(lefUnits);
+    if (lib.setDbuPerUU(lefUnits))
+        lib.setLefUnits(lefUnits);
 }
 
 void io_LefIn::parsePropBegin()

@@ -96,9 +96,14 @@ void io_LefIn::parseMacro(const lefiMacro& record)
         return;
     if (record.foreigns.size() > 1)
         db::errorNoPrompt("More than one FOREIGN for macro %s, ignoring others!\n", m_macro->cellName());
+    // An empty name tells the LEF writer that the file gave none, so that it writes none either.
+    m_macro->dbAddProp("FOREIGN", record.foreigns.empty() ? "" : record.foreigns.front().cell);
     if (!record.foreigns.empty()) {
-        m_macro->dbAddProp("FOREIGN_X", toDbu(record.foreigns.front().x));
-        m_macro->dbAddProp("FOREIGN_Y", toDbu(record.foreigns.front().y));
+        const lefiForeign& foreign = record.foreigns.front();
+        m_macro->dbAddProp("FOREIGN_X", toDbu(foreign.offset.x));
+        m_macro->dbAddProp("FOREIGN_Y", toDbu(foreign.offset.y));
+        if (!foreign.orient.empty())
+            m_macro->dbAddProp("FOREIGN_ORIENT", foreign.orient);
     }
     if (!record.siteName.empty())
         m_macro->dbAddProp("site", record.siteName);

@@ -211,8 +211,7 @@ void io_LefOut::writeMacro(cdb::cellView* view, const char* powerNets, const cha
     cppStreamWriter& out = *m_out;
     out << "MACRO " << view->cellName() << '\n';
     writeClass(*view);
-    out << "    FOREIGN " << view->cellName() << ' ' << microns(outline.left) << ' '
-        << microns(outline.bottom) << " ;\n";
+    writeForeign(*view, outline);
     out << "    ORIGIN " << microns(-int64_t(outline.left)) << ' ' << microns(-int64_t(outline.bottom))
         << " ;\n";
     writeSize(outline);
@@ -227,6 +226,21 @@ void io_LefOut::writeMacro(cdb::cellView* view, const char* powerNets, const cha
                                                       : pin->getUseStr());
     writeObstructions(*view);
     out << "END " << view->cellName() << "\n\n";
+}
+
+void io_LefOut::writeForeign(const cdb::cellView& view, const cdb::Rect& outline)
+{
+    const char* cell = view.dbGetStringProp("FOREIGN");
+    if (!cell) {
+        *m_out << "    FOREIGN " << view.cellName() << ' ' << microns(outline.left) << ' '
+               << microns(outline.bottom) << " ;\n";
+    } else if (*cell) {
+        *m_out << "    FOREIGN " << cell << ' ' << microns(view.dbGetIntProp("FOREIGN_X").value_or(0)) << ' '
+               << microns(view.dbGetIntProp("FOREIGN_Y").value_or(0));
+        if (const char* orient = view.dbGetStringProp("FOREIGN_ORIENT"))
+            *m_out << ' ' << orient;
+        *m_out << " ;\n";
+    }
 }
 
 void io_LefOut::writePin(const cdb::pin& pin, const char* use)

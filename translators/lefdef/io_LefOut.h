@@ -39,6 +39,9 @@ private:
     void writeClass(const cdb::cellView& view);
     void writeStringProp(const char* keyword, const cdb::cellView& view, const char* name);
     void writeSize(const cdb::Rect& boundary);
+    /// The FOREIGN of the LEF that the macro came from, if it had one, or else the macro's own cell at the
+    /// lower left of its outline.
+    void writeForeign(const cdb::cellView& view, const cdb::Rect& outline);
     void writePin(const cdb::pin& pin, const char* use);
     void writeObstructions(const cdb::cellView& view);
     /// Writes the shapes, each layer's behind its LAYER line.

@@ -116,8 +116,10 @@ void io_OasisIn::oaUnits(double unitsPerMicron)
         return db::error("Bad OASIS unit %g, library %s keeps its %d database units per user unit!\n",
                          unitsPerMicron, m_lib->libName(), m_lib->dbuPerUU());
     }
-    m_lib->setDbuPerUU(std::max(1, dbRound(unitsPerMicron)));
-    m_lib->metresPerDbu = metres;
+    if (m_lib->setDbuPerUU(std::max(1, dbRound(unitsPerMicron))))
+        m_lib->metresPerDbu = metres;
+    else // the file's coordinates come to the units that the library keeps
+        m_scale *= m_lib->dbuPerUU() / unitsPerMicron;
 }
 
 void io_OasisIn::oaLayerName(const char* name, uint32_t layerA, uint32_t layerB, uint32_t datatypeA,

@@ -127,4 +127,236 @@ TEST(ObjList, SortsLongSortedInputAndKeepsItsEnds)
     EXPECT_EQ(list.first(), nullptr);
 }
 
+namespace units {
+
+using Distances = std::vector<int64_t>;
+
+void add(Distances& values, const Rect& box)
+{
+    values.insert(values.end(), {box.left, box.bottom, box.right, box.top});
+}
+
+void add(Distances& values, PointSpan points)
+{
+    for (const Point point : points)
+        values.insert(values.end(), {point.x, point.y});
+}
+
+void add(Distances& values, const Stroke& stroke)
+{
+    values.insert(values.end(), {stroke.width, stroke.beginExt, stroke.endExt});
+}
+
+template <class T>
+const T& first(const cellView& view, int layer)
+{
+    return *static_cast<const T*>(*view.shapes(layer).begin());
+}
+
+/// One of everything that holds database units, in the library "work".
+void fill(cellView& top, cellView& leaf, int metal, int cut)
+{
+    techFile& tech = *top.lib()->tech();
+    Layer& rules = tech.editLayer(metal);
+    std::tie(rules.width, rules.wrongWayWidth, rules.spacing, rules.pitch, rules.area) =
+        std::tuple(10, 12, 11, 30, 500);
+    tech.set2LayerSpacing(metal, cut, 7);
+    tech.setLayerEnc(metal, cut, 3);
+    tech.setLayerExt(metal, cut, 4);
+    via definition("v12");
+    definition.addViaLayer(metal, {-5, -6, 5, 6});
+    library& lib = *top.lib();
+    lib.addVia(definition);
+    lib.addMPPLayer(
+        "guard",
+        {.width = 6, .length = 8, .space = 2, .begin = 1, .end = 3, .layer = metal, .beginOffset = 4});
+    lib.createNonDefRule("wide")->layers.push_back({metal, 20, 21, 22, 23});
+    lib.segParams.push_back({metal, {8, PathStyle::Explicit, 2, 3}});
+
+    leaf.dbCreateRect({0, 0, 40, 20}, metal);
+    leaf.dbAddProp("ORIGIN_X", 5);
+    leaf.dbAddProp("count", 7);
+    const Point corners[] = {{0, 0}, {10, 0}, {0, 10}};
+    const Stroke stroke{4, PathStyle::Explicit, 1, 2};
+    top.dbCreatePolygon(corners, 1);
+    top.dbCreateLine(corners, 2);
+    top.dbCreatePath(corners, 3, stroke);
+    top.dbCreateHSeg({0, 5}, {20, 5}, 4, stroke);
+    top.dbCreateVSeg({5, 0}, {5, 20}, 5, stroke);
+    top.dbCreateEllipse({5, 6}, 7, 8, 6);
+    top.dbCreateArc({5, 6}, 7, 8, 0, 90, 7);
+    top.dbCreateLabel({9, 10}, "a", R0, 0.5, db_TextAlign::Centre, 8);
+    top.dbCreateViaInst("v12", {100, 0}, R0);
+    top.dbCreateMPP("guard", corners);
+    top.dbCreateInst(leaf.masterName(), {3, 4}, R0);
+    top.dbCreateArray(leaf.masterName(), {-300, 0}, R0, 1, {2, 2, 50, 60});
+    net* signal = top.dbCreateNet("a");
+    top.dbCreatePort(top.dbCreatePin("a", signal, db_PinDirection::Inout), top.dbCreateRect({1, 1, 2, 2}, 9));
+    subnet* node = signal->createSubNet("a:1", {11, 12});
+    subnet* other = signal->createSubNet("a:2", {13, 14});
+    top.dbCreateCapacitor({.name = "c1", .first = node, .second = other, .value = 1e-15, .origin = {15, 16}});
+    top.dbCreateResistor({.name = "r1", .first = node, .second = other, .box = {17, 18, 19, 20}, .value = 1});
+    lib.dbBindInstMasters();
+}
+
+} // namespace units
+
+TEST_F(Library, NewUnitsRescaleAllThatItHolds)
+{
+    using namespace units;
+    const int metal = tech().createLayer("m1", "net");
+    const int cut = tech().createLayer("v1", "net");
+    cellView& top = view("top");
+    cellView& leaf = view("leaf");
+    fill(top, leaf, metal, cut);
+
+    const struct {
+        const char* what;
+        int power; // of the factor by which the values grow
+        std::function<void(Distances&)> read;
+    } rows[] = {
+        {"layer rules", 1,
+         [&](Distances& v) {
+             const Layer& rules = tech().layerTable(metal);
+             v = {rules.width, rules.wrongWayWidth, rules.spacing, rules.pitch};
+         }},
+        {"layer area", 2, [&](Distances& v) { v = {tech().layerTable(metal).area}; }},
+        {"rules between layers", 1,
+         [&](Distances& v) {
+             v = {*tech().get2LayerSpacing(cut, metal), *tech().getLayerEnc(metal, cut),
+                  *tech().getLayerExt(metal, cut)};
+         }},
+        {"via definition", 1,
+         [&](Distances& v) {
+             add(v, lib().getViaByName("v12")->layers()[0].box);
+             add(v, lib().getViaByName("v12")->bBox());
+         }},
+        {"multi-part path template", 1,
+         [&](Distances& v) {
+             const mppLayer& part = lib().getMPPRule("guard")->layers[0];
+             v = {part.width, part.length, part.space, part.begin, part.end, part.beginOffset};
+         }},
+        {"non-default rule", 1,
+         [&](Distances& v) {
+             const nonDefRule::LayerRule& part = lib().nonDefRules()[0].layers[0];
+             v = {part.width, part.diagWidth, part.spacing, part.wireExtension};
+         }},
+        {"wire stroke", 1, [&](Distances& v) { add(v, lib().segParams[0].stroke); }},
+        {"rectangle", 1, [&](Distances& v) { add(v, first<rectangle>(leaf, metal).bBox()); }},
+        {"coordinate property", 1, [&](Distances& v) { v = {*leaf.dbGetIntProp("ORIGIN_X")}; }},
+        {"polygon", 1, [&](Distances& v) { add(v, first<polygon>(top, 1).points()); }},
+        {"line", 1, [&](Distances& v) { add(v, first<line>(top, 2).points()); }},
+        {"path", 1,
+         [&](Distances& v) {
+             add(v, first<path>(top, 3).points());
+             add(v, first<path>(top, 3).stroke());
+         }},
+        {"segments", 1,
+         [&](Distances& v) {
+             for (const int layer : {4, 5}) {
+                 add(v, first<path>(top, layer).points());
+                 add(v, first<path>(top, layer).stroke());
+             }
+         }},
+        {"ellipse and arc", 1,
+         [&](Distances& v) {
+             for (const int layer : {6, 7}) {
+                 const ellipse& curve = first<ellipse>(top, layer);
+                 v.insert(v.end(), {curve.origin().x, curve.origin().y, curve.xRadius(), curve.yRadius()});
+             }
+         }},
+        {"label", 1, [&](Distances& v) { add(v, std::array{first<label>(top, 8).origin()}); }},
+        {"via instance", 1, [&](Distances& v) { add(v, std::array{(*top.viaInsts().begin())->origin()}); }},
+        {"multi-part path", 1, [&](Distances& v) { add(v, (*top.mpps().begin())->points()); }},
+        {"instance and array", 1,
+         [&](Distances& v) {
+             for (const inst* placed : top.insts()) {
+                 add(v, std::array{placed->origin()});
+                 v.insert(v.end(), {placed->grid().rowPitch, placed->grid().columnPitch});
+                 add(v, placed->bBox());
+             }
+         }},
+        {"pin port", 1, [&](Distances& v) { add(v, (*top.dbFindPinByName("a")->ports().begin())->bBox()); }},
+        {"parasitics", 1,
+         [&](Distances& v) {
+             const parasitics& network = *top.getParasitics();
+             add(v, std::array{network.subNets[0].position, network.capacitors[0].origin});
+             add(v, network.resistors[0].box);
+         }},
+        {"boxes", 1,
+         [&](Distances& v) {
+             add(v, top.bBox());
+             add(v, leaf.bBox());
+         }},
+    };
+    std::vector<Distances> before;
+    for (const auto& row : rows)
+        row.read(before.emplace_back());
+
+    ASSERT_TRUE(lib().setDbuPerUU(3000));
+    EXPECT_EQ(lib().dbuPerUU(), 3000);
+    EXPECT_THAT(errors, testing::IsEmpty());
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_TRUE(std::ranges::any_of(before[i], [](int64_t value) { return value != 0; })) << rows[i].what;
+        Distances expected;
+        for (const int64_t value : before[i])
+            expected.push_back(value * (rows[i].power == 2 ? 9 : 3));
+        Distances after;
+        rows[i].read(after);
+        EXPECT_EQ(after, expected) << rows[i].what;
+    }
+    EXPECT_EQ(first<label>(top, 8).height(), 0.5);
+    EXPECT_EQ(leaf.dbGetIntProp("count"), 7);
+    EXPECT_THAT(top.dbGetOverlaps({29, 29, 30, 30}, 1), ElementsAre(&first<polygon>(top, 1)));
+    EXPECT_THAT(top.dbGetOverlaps({31, 0, 32, 1}, 1), testing::IsEmpty());
+}
+
+TEST_F(Library, UnitsThatCannotHoldItExactlyAreRefused)
+{
+    const struct {
+        int from, to;
+        Rect held;
+        bool isTaken;
+        const char* error;
+    } cases[] = {
+        {1000, 1500, {}, true, nullptr},
+        {1000, 1500, {0, 0, 0, 0}, true, nullptr},
+        {1000, 2000, {0, 0, 10, 10}, true, nullptr},
+        {2000, 1000, {}, true, nullptr},
+        {1000,
+         1500,
+         {0, 0, 10, 10},
+         false,
+         "Library work keeps 1000 database units per user unit: what it holds cannot be rescaled exactly to "
+         "1500\n"},
+        {2000,
+         1000,
+         {0, 0, 10, 10},
+         false,
+         "Library work keeps 2000 database units per user unit: what it holds cannot be rescaled exactly to "
+         "1000\n"},
+        {1000,
+         2000,
+         {0, 0, 10, INT_MAX / 2 + 1},
+         false,
+         "Library work keeps 1000 database units per user unit: at 2000 what it holds would not fit the "
+         "range "
+         "of coordinates\n"},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        errors.clear();
+        lib().setDbuPerUU(c.from);
+        if (!c.held.isNull())
+            view("top").dbCreateRect(c.held, 0);
+        EXPECT_EQ(lib().setDbuPerUU(c.to), c.isTaken) << c.from << " to " << c.to;
+        EXPECT_EQ(lib().dbuPerUU(), c.isTaken ? c.to : c.from);
+        EXPECT_DOUBLE_EQ(lib().metresPerDbu, 1e-6 / lib().dbuPerUU());
+        EXPECT_EQ(errors, c.error ? test::Strings{c.error} : test::Strings{});
+        if (!c.held.isNull() && !c.isTaken) {
+            EXPECT_EQ(view("top").bBox(), c.held);
+        }
+    }
+}
+
 } // namespace

@@ -225,6 +225,50 @@ TEST_F(GdsIn, UnitsAreTakenOrScaledTo)
     }
 }
 
+/// A small hierarchy with coordinates in steps of `k`, in a file of 500 k units per micron: the same design
+/// whatever `k` is.
+std::string sameDesign(int k)
+{
+    const Gds leaf = structure(
+        "LEAF", {square(1, 0, 0, 10 * k), boundary(2, {{0, 0}, {20 * k, 0}, {0, 10 * k}, {0, 0}}),
+                 element(PATH, {shorts(LAYER, {3}), shorts(DATATYPE, {0}), shorts(PATHTYPE, {4}),
+                                longs(WIDTH, {4 * k}), longs(BGNEXTN, {2 * k}), longs(ENDEXTN, {3 * k}),
+                                xy({{0, 30 * k}, {40 * k, 30 * k}, {40 * k, 60 * k}})})});
+    const Gds top =
+        structure("TOP", {sref("LEAF", 100 * k, 50 * k), square(1, 7 * k, 9 * k, 5 * k),
+                          element(AREF, {text(SNAME, "LEAF"), shorts(COLROW, {2, 3}),
+                                         xy({{-200 * k, 0}, {-80 * k, 0}, {-200 * k, 210 * k}})})});
+    return library({leaf, top}, 0.002 / k, 2e-9 / k).bytes;
+}
+
+TEST_F(GdsIn, ASecondFileOfOtherUnitsLeavesTheFirstAtItsSize)
+{
+    const struct {
+        int first, second;
+        int status, dbuPerUU;
+        const char* error;
+    } cases[] = {
+        {2, 4, 0, 2000, nullptr},
+        {4, 8, 0, 4000, nullptr},
+        {4, 2, 1, 2000, "what it holds cannot be rescaled exactly to 1000"},
+        {2, 3, 1, 1000, "what it holds cannot be rescaled exactly to 1500"},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        const std::string a = writeFile("a.gds", sameDesign(c.first));
+        const std::string b = writeFile("b.gds", sameDesign(c.second));
+        const Outcome outcome = runSteps({"--keep-going", "read-gds", a, "--view", "a", "read-gds", b,
+                                          "--view", "b", "compare", "work/TOP/a", "work/TOP/b", "--flat"});
+        EXPECT_THAT(outcome, ExitsWith(c.status)) << c.first << " then " << c.second;
+        EXPECT_EQ(outcome.out, "differences=0\n") << c.first << " then " << c.second;
+        EXPECT_EQ(lib().dbuPerUU(), c.dbuPerUU);
+        EXPECT_EQ(view("TOP", "a").bBox(), view("TOP", "b").bBox());
+        EXPECT_EQ(view("TOP", "a").bBox().width(), int64_t(344) * c.dbuPerUU / 500);
+        EXPECT_THAT(outcome.err, c.error ? testing::Matcher<std::string>(HasSubstr(c.error))
+                                         : Not(HasSubstr("Library work keeps")));
+    }
+}
+
 TEST_F(GdsIn, SenselessUnitsAreReportedAndNotTaken)
 {
     for (const auto& [userUnit, metres] :

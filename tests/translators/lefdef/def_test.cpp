@@ -220,7 +220,7 @@ TEST_F(DefIn, ReportsWhatItCannotUse)
         {"STYLES 8192 ; END STYLES", 1, "Invalid index: Style table size overflow!\n"},
         {"ROW r none 0 0 N ;", 1, "Can't find site none, row r will not be created!\n"},
         {section("GROUPS", "g u"), 1, "Inst u not found for group g\n"},
-        {inv + section("GROUPS", "g u*"), 0, "Missing region name for group g\n"},
+        {inv + section("GROUPS", "g u*"), 1, "Missing region name for group g\n"},
         {section("FILLS", "LAYER M1 RECT ( 0 0 ) ( 1 1 )"), 0, "line 2: FILLS is skipped"},
     };
     for (const auto& c : cases) {
@@ -238,7 +238,9 @@ TEST_F(DefIn, NeedsADesign)
         EXPECT_THAT(outcome, ExitsWith(1));
         EXPECT_THAT(outcome.err, HasSubstr("before DESIGN"));
     }
-    EXPECT_THAT(readDef("", {"--eco"}).err, HasSubstr("ECO mode needs an existing design"));
+    EXPECT_THAT(readDef("", {"--eco"}).err,
+                AllOf(HasSubstr("Cell top view autoLayout cannot be opened for read!\n"),
+                      HasSubstr("ECO mode needs an existing design"), Not(HasSubstr("for write"))));
 }
 
 TEST_F(DefIn, EcoModeMovesComponentsAndPinsAndLeavesTheRest)
@@ -312,6 +314,60 @@ TEST_F(DefOut, JoinsWiresOnlyWhereTheFileIsAlready)
     for (const auto& [wiring, expected] : cases) {
         readDef(section("NETS", "n + ROUTED " + std::string(wiring)));
         EXPECT_THAT(written(), HasSubstr("- n\n  + ROUTED " + std::string(expected) + "  ;\n"));
+    }
+}
+
+TEST_F(DefOut, BreaksALongWireOnlyBeforeMoreOfIt)
+{
+    const std::string square = "M1 ( 0 0 ) ( 100 * ) ( * 100 ) ( 0 * )";
+    const std::pair<std::string, std::string> cases[] = {
+        {square, square},
+        {square + " ( * 0 )", square + "\n    ( * 0 )"},
+        {square + " V12", square + "\n    V12"},
+        {square + " NEW M2 ( 0 0 ) ( 9 * )", square + "\n  NEW M2 ( 0 0 ) ( 9 * )"},
+    };
+    for (const auto& [wiring, expected] : cases) {
+        readDef(section("NETS", "n + ROUTED " + wiring));
+        EXPECT_THAT(written(), HasSubstr("- n\n  + ROUTED " + expected + "  ;\n")) << wiring;
+    }
+}
+
+TEST_F(DefOut, APinStaysInTheSectionsOfItsNet)
+{
+    const auto between = [](const std::string& text, const std::string& first, const std::string& last) {
+        const size_t begin = text.find(first);
+        return begin == std::string::npos ? "" : text.substr(begin, text.find(last, begin) - begin);
+    };
+    const struct {
+        const char* pin;
+        const char* specialNet;
+        const char* regularNet;
+        const char* pinWritten;
+        const char* specialWritten;
+        const char* regularWritten;
+    } cases[] = {
+        {"v + NET v + SPECIAL + USE POWER", "v ( PIN v ) ( * VDD ) + USE POWER", nullptr,
+         "- v + NET v + SPECIAL + DIRECTION INPUT + USE POWER ;\n",
+         "- v\n  ( PIN v )\n  ( u VDD )\n  + USE POWER ;\n", ""},
+        {"v + NET v + USE POWER", "v ( PIN v ) ( * VDD ) + USE POWER", nullptr,
+         "- v + NET v + DIRECTION INPUT + USE POWER ;\n", "- v\n  ( u VDD )\n  + USE POWER ;\n",
+         "- v\n  ( PIN v )\n  + USE POWER ;\n"},
+        {"v + NET v + SPECIAL", "v ( PIN v ) ( * VDD )", "v ( PIN v ) ( u A )", "- v + NET v + SPECIAL",
+         "- v\n  ( PIN v )\n  ( u VDD )\n  ;\n", "- v\n  ( PIN v )\n  ( u A )\n  ;\n"},
+        {"v + NET v", nullptr, "v ( PIN v ) ( u A )", "- v + NET v + DIRECTION", "",
+         "- v\n  ( PIN v )\n  ( u A )\n  ;\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pin);
+        ASSERT_THAT(readDef(section("COMPONENTS", "u INV") + section("PINS", c.pin) +
+                            (c.specialNet ? section("SPECIALNETS", c.specialNet) : "") +
+                            (c.regularNet ? section("NETS", c.regularNet) : "")),
+                    Succeeds());
+        const std::string text = written();
+        EXPECT_THAT(between(text, "PINS", "END PINS"), HasSubstr(c.pinWritten));
+        // Each section holds no other net.
+        EXPECT_EQ(between(between(text, "SPECIALNETS", "END SPECIALNETS"), "- v", "END"), c.specialWritten);
+        EXPECT_EQ(between(between(text, "\nNETS", "END NETS"), "- v", "END"), c.regularWritten);
     }
 }
 

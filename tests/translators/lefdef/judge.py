@@ -5,6 +5,8 @@
 FILES are LEF files and then perhaps a DEF file, between commas. Without further variables they are only read.
 
     second=FILES    compare with these: placements, and each layer by XOR; prints the differences, or "same"
+    foreign=1       read as KLayout does by default: a macro that has a FOREIGN is that cell, placed at its
+                    offset, and only the others are drawn from the LEF
     gds=FILE        write the design on the stream layers of `map`, with the cells of the GDSII file `cells`
                     or else with the macros' own shapes
 """
@@ -22,7 +24,7 @@ def load(files):
     config.lef_files = lefs
     config.read_lef_with_def = False
     config.via_cellname_prefix = "via:"
-    config.macro_resolution_mode = 1
+    config.macro_resolution_mode = 0 if "foreign" in globals() else 1
     if "cells" in globals():
         config.macro_resolution_mode = 2
         config.macro_layout_files = [cells]

@@ -3,6 +3,8 @@
 
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 
 using namespace test;
 using namespace testing;
@@ -46,6 +48,25 @@ size_t occurrences(const std::string& text, const std::string& word)
     return count;
 }
 
+/// Each net that the section NETS or SPECIALNETS of a DEF text holds, with the pins that it names there.
+std::map<std::string, std::set<std::string>> netsIn(const std::string& def, const std::string& section)
+{
+    const size_t begin = def.find('\n' + section + ' ');
+    std::istringstream words(def.substr(begin, def.find("END " + section, begin) - begin));
+    std::map<std::string, std::set<std::string>> nets;
+    std::string word;
+    std::string net;
+    while (words >> word) {
+        if (net.empty() && word == "-" && words >> net)
+            nets[net];
+        else if (word == ";")
+            net.clear();
+        else if (word == "PIN" && !net.empty() && words >> word)
+            nets[net].insert(word);
+    }
+    return nets;
+}
+
 class LefDefJudged : public LefDefTest {
 protected:
     /// Reads into an empty database.
@@ -82,6 +103,9 @@ protected:
         const Outcome first = run(lefs + Files{def}, {"write-def", once});
         ASSERT_THAT(first, Succeeds());
         EXPECT_THAT(first.err, Not(HasSubstr("does not equal expected")));
+        EXPECT_THAT(readFile(once), Not(ContainsRegex("\n *\n"))) << "a line of nothing but blanks";
+        for (const char* section : {"SPECIALNETS", "NETS"})
+            EXPECT_TRUE(netsIn(readFile(once), section) == netsIn(readFile(def), section)) << section;
         const auto original = connections();
         EXPECT_THAT(original, Not(IsEmpty()));
 
@@ -103,6 +127,25 @@ protected:
         for (const char* words : {"\nMACRO ", "  PIN ", "DIRECTION INOUT", "DIRECTION OUTPUT", "USE POWER"})
             EXPECT_EQ(occurrences(written, words), occurrences('\n' + readFile(lefs.back()), words)) << words;
         EXPECT_EQ(judge(lefs, {"second=" + once}).out, "same\n");
+    }
+
+    /// KLayout, reading as it does by default, finds the same in `def` with our LEF as with `lefs`, and the
+    /// same again in our DEF with our LEF. Our DEF has each net in the sections that `def` has it in.
+    void expectOurFilesStandIn(const Files& lefs, const std::string& def)
+    {
+        SCOPED_TRACE(lefs.back());
+        const std::string lef = tempPath("ours.lef");
+        const std::string ours = tempPath("ours.def");
+        ASSERT_THAT(run(lefs + Files{def}, {"write-lef", lef, "write-def", ours}), Succeeds());
+        for (const char* section : {"SPECIALNETS", "NETS"})
+            EXPECT_TRUE(netsIn(readFile(ours), section) == netsIn(readFile(def), section)) << section;
+        const std::string plain = withoutExtensions(def);
+        for (const std::string& second : {plain, ours}) {
+            // KLayout warns first of a FOREIGN that names another cell.
+            EXPECT_THAT(judge(lefs + Files{plain}, {"second=" + lef + ',' + second, "foreign=1"}).out,
+                        EndsWith("same\n"))
+                << second;
+        }
     }
 
     /// Without a GDSII file of `cells`, the abstracts stand in for them.
@@ -149,6 +192,23 @@ TEST_F(LefDefJudged, RealLibrariesSurviveARoundTrip)
     expectLefRoundTrip({sample("lefdef/gscl45nm.lef")});
 }
 
+TEST_F(LefDefJudged, OurLefAndDefStandInForTheirsWithOrWithoutForeignCells)
+{
+    // INV has no FOREIGN, and PAD names itself at its outline's corner.
+    const std::string lef = readFile(fixture("features.lef"));
+    expectOurFilesStandIn({fixture("features.lef")}, fixture("features.def"));
+    const std::string elsewhere =
+        std::regex_replace(lef, std::regex("FOREIGN PAD -0.1 -0.2"), "FOREIGN pad_io 0.5 1.5 FS");
+    expectOurFilesStandIn({writeFile("elsewhere.lef", elsewhere)}, fixture("features.def"));
+
+    REQUIRE_SAMPLES();
+    // One cell in 441 has no FOREIGN.
+    expectOurFilesStandIn(sky130(), sample("lefdef/scanchain.def"));
+    const std::string none =
+        std::regex_replace(readFile(sky130().back()), std::regex("\n *FOREIGN [^\n]*"), "");
+    expectOurFilesStandIn({sky130().front(), writeFile("none.lef", none)}, sample("lefdef/scanchain.def"));
+}
+
 TEST_F(LefDefJudged, StreamsOutWithAbstracts)
 {
     expectStreamOut({sourcePath("examples/tiny.lef"), sourcePath("examples/tiny.def")},
@@ -169,6 +229,34 @@ TEST_F(LefDefJudged, StreamsOutARealDesignWithItsCells)
     const std::string def = std::regex_replace(readFile(withoutExtensions(sample("lefdef/scanchain.def"))),
                                                std::regex("DESIGN scanchain"), "DESIGN chip");
     expectStreamOut(sky130() + Files{writeFile("chip.def", def)}, map, "chip", sample("gds/scanchain.gds"));
+}
+
+TEST_F(LefDefJudged, StreamsOutCellsOfCoarserUnitsAtTheirSize)
+{
+    const std::string tiny = sourcePath("examples/tiny.lef");
+    const std::string map = sourcePath("examples/tiny.map");
+    // The cells' layout differs from their abstracts, so that a cell in the output shows where it came from.
+    const int base = tech().createLayer("base", "drawing");
+    tech().addLayerGDSPair(base, {20, 0});
+    view("INV").dbCreateRect({0, 0, 1200, 3200}, base);
+    view("NAND2").dbCreateRect({0, 0, 1600, 3200}, base);
+    const std::string cells = tempPath("cells.gds");
+    ASSERT_THAT(runSteps({"write-gds", cells}), Succeeds());
+    const std::string lef =
+        writeFile("fine.lef", std::regex_replace(readFile(tiny), std::regex("MICRONS 1000"), "MICRONS 2000"));
+
+    db::closeLibs();
+    const std::string ours = tempPath("ours.gds");
+    ASSERT_THAT(runSteps({"read-gds", cells, "read-lef", lef, "read-tech", "--layer-map", map, "read-def",
+                          fixture("fine.def"), "write-gds", ours}),
+                Succeeds());
+    EXPECT_EQ(lib().dbuPerUU(), 2000);
+    const std::string theirs = tempPath("theirs.gds");
+    ASSERT_THAT(judge({lef, fixture("fine.def")}, {"cells=" + cells, "map=" + map, "gds=" + theirs}),
+                Succeeds());
+    const Outcome verdict = runKLayoutTool("strmxor", {ours, theirs});
+    EXPECT_THAT(verdict, Succeeds());
+    EXPECT_THAT(verdict.out, HasSubstr("No differences found"));
 }
 
 } // namespace

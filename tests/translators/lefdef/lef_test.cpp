@@ -1,6 +1,8 @@
 #include "tests/translators/lefdef/lefDefTest.h"
 #include "translators/lefdef/io_LefOut.h"
 
+#include <cstring>
+
 using namespace test;
 using namespace testing;
 using cdb::Rect;
@@ -101,6 +103,33 @@ TEST_F(LefIn, DistancesLandInTheUnitsOfTheTargetLibrary)
     }
 }
 
+TEST_F(LefIn, UnitsNeverChangeTheSizeOfWhatTheLibraryHolds)
+{
+    const struct {
+        const char* units;
+        int status, dbuPerUU;
+        const char* error;
+    } cases[] = {
+        {"2000", 0, 2000, nullptr},
+        {"1500", 1, 1000, "what it holds cannot be rescaled exactly to 1500"},
+        {"100000000000", 1, 1000, "Bad LEF UNITS DATABASE MICRONS 100000000000, library work keeps its 1000"},
+        {"0", 1, 1000, "Bad LEF UNITS DATABASE MICRONS 0,"},
+        {"-2000", 1, 1000, "Bad LEF UNITS DATABASE MICRONS -2000,"},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        ASSERT_THAT(readLef("MACRO a SIZE 1 BY 2 ; END a"), Succeeds());
+        const Outcome outcome = readLef(std::string("UNITS DATABASE MICRONS ") + c.units +
+                                        " ; END UNITS MACRO b SIZE 1 BY 2 ; END b");
+        EXPECT_THAT(outcome, ExitsWith(c.status)) << c.units;
+        EXPECT_THAT(outcome.err, c.error ? Matcher<std::string>(HasSubstr(c.error))
+                                         : Not(HasSubstr("Library work keeps")));
+        EXPECT_EQ(lib().dbuPerUU(), c.dbuPerUU) << c.units;
+        for (const char* macro : {"a", "b"})
+            EXPECT_EQ(view(macro, "abstract").getBoundary(), Rect(0, 0, c.dbuPerUU, 2 * c.dbuPerUU)) << macro;
+    }
+}
+
 TEST_F(LefIn, ADuplicateMacroIsSkippedUpToItsEnd)
 {
     const Outcome outcome = readLef("MACRO a SIZE 1 BY 1 ; END a\n"
@@ -141,7 +170,6 @@ END UNITS
 
 MACRO a
     CLASS core ;
-    FOREIGN a -0.100 -0.200 ;
     ORIGIN 0.100 0.200 ;
     SIZE 1.0005 BY 2.000 ;
     PIN D
@@ -166,6 +194,27 @@ END LIBRARY
     const std::string perShape = written({"--ground", "VSS,D", "--port-per-shape"});
     EXPECT_THAT(perShape, HasSubstr("USE GROUND"));
     EXPECT_THAT(perShape, HasSubstr("END\n        PORT\n        LAYER m2"));
+}
+
+TEST_F(LefOut, WritesTheForeignCellThatTheLefGave)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"FOREIGN b 0.1 -0.2 ;", "    FOREIGN b 0.100 -0.200 ;\n"},
+        {"FOREIGN b ( 0.1 0.2 ) FS ; FOREIGN c ;", "    FOREIGN b 0.100 0.200 FS ;\n"},
+        {"FOREIGN b ;", "    FOREIGN b 0.000 0.000 ;\n"},
+        {"", ""},
+    };
+    for (const auto& [foreign, expected] : cases) {
+        db::closeLibs();
+        readLef("MACRO a CLASS CORE ; " + std::string(foreign) + " ORIGIN 1 2 ; SIZE 3 BY 4 ; END a");
+        const std::string text = written();
+        const size_t begin = text.find("CLASS CORE ;\n") + std::strlen("CLASS CORE ;\n");
+        EXPECT_EQ(text.substr(begin, text.find("    ORIGIN") - begin), expected) << foreign;
+    }
+    // A macro of another origin stands for a cell of its own name, drawn at the same place.
+    db::closeLibs();
+    view("made", "abstract").dbCreateRect({-1000, -2000, 2000, 2000}, cdb::Layer::Boundaries);
+    EXPECT_THAT(written(), HasSubstr("MACRO made\n    CLASS core ;\n    FOREIGN made -1.000 -2.000 ;\n"));
 }
 
 TEST_F(LefOut, DefinesALayerOnceAndFollowsTheOptions)

@@ -1,8 +1,11 @@
 // The parser, through the readers.
 #include "libcpp/cpp_streamwriter.h"
+#include "liblefdef/tokenizer.h"
 #include "tests/translators/lefdef/lefDefTest.h"
 
 #include <random>
+
+#include <sys/resource.h>
 
 using namespace test;
 using namespace testing;
@@ -122,9 +125,9 @@ TEST_F(LefDefSyntax, SurvivesDamage)
     }
 }
 
-TEST_F(LefDefSyntax, ReadsGzipAndWordsOfAnyLength)
+TEST_F(LefDefSyntax, ReadsGzipAndWordsUpToTheLongest)
 {
-    const std::string name(200000, 'x');
+    const std::string name(LefDefParser::Tokenizer::maxWordLength, 'x');
     cppStreamWriter file(tempPath("in.lef.gz"));
     file.gzip(true);
     file << "MACRO " << name << " END " << name;
@@ -135,6 +138,50 @@ TEST_F(LefDefSyntax, ReadsGzipAndWordsOfAnyLength)
     EXPECT_THAT(runSteps({"read-def", writeFile("plain.def.gz", "DESIGN a ;")}).err,
                 HasSubstr("Can't open compressed DEF file"));
     EXPECT_THAT(runSteps({"read-lef", tempPath("none")}).err, HasSubstr("Can't open LEF file"));
+}
+
+/// The peak of this process's resident memory, in bytes.
+size_t peakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return size_t(usage.ru_maxrss) * 1024;
+}
+
+TEST_F(LefDefSyntax, RefusesAWordOrStringBeyondTheLongest)
+{
+    constexpr size_t longest = LefDefParser::Tokenizer::maxWordLength;
+    constexpr size_t huge = size_t(128) << 20;
+    const struct {
+        const char* step;
+        const char* file;
+        const char* head;
+        size_t length;
+        const char* message;
+    } cases[] = {
+        {"read-lef", "in.lef", "MACRO ", longest + 1,
+         "in.lef, line 1: a word is longer than 1048576 characters"},
+        {"read-lef", "in.lef.gz", "VERSION 5.8 ;\nMACRO ", huge, "line 2: a word is longer than"},
+        {"read-lef", "in.lef.gz", "\n\nMACRO \"", huge, "line 3: a string is longer than 1048576 characters"},
+        {"read-def", "in.def.gz", "DESIGN \"", huge, "line 1: a string is longer than"},
+    };
+    const size_t before = peakMemory();
+    for (const auto& c : cases) {
+        // Written a piece at a time, as the reader is to read it.
+        cppStreamWriter file(tempPath(c.file));
+        file.gzip(std::string_view(c.file).ends_with(".gz"));
+        file << c.head;
+        const std::string piece(size_t(64) << 10, '0');
+        for (size_t written = 0; written < c.length; written += piece.size())
+            file << std::string_view(piece).substr(0, c.length - written);
+        file.close();
+
+        const Outcome outcome = runSteps({c.step, tempPath(c.file)});
+        EXPECT_THAT(outcome, ExitsWith(1)) << c.file;
+        EXPECT_THAT(outcome.err, HasSubstr(c.message));
+    }
+    // Far less than one such word would take.
+    EXPECT_LT(peakMemory() - before, huge / 2);
 }
 
 } // namespace

@@ -77,6 +77,28 @@ TEST_F(OasisIn, ASenselessUnitIsReportedAndNotTaken)
     }
 }
 
+TEST_F(OasisIn, WhatTheLibraryHoldsKeepsItsSizeUnderTheFilesUnit)
+{
+    const struct {
+        int fileUnit;
+        int status, dbuPerUU;
+        Rect read;
+    } cases[] = {
+        {2000, 0, 2000, {300, 0, 450, 150}},
+        {1500, 1, 1000, {200, 0, 300, 100}},
+        {500, 1, 1000, {600, 0, 900, 300}},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        view("held").dbCreateRect({0, 0, 100, 100}, tech().getLayerNum({1, 0}, true));
+        const Outcome outcome = read(rectangle(1, 300, 0, 150, 150), {}, {0, uint64_t(c.fileUnit)});
+        EXPECT_THAT(outcome, ExitsWith(c.status)) << c.fileUnit;
+        EXPECT_EQ(lib().dbuPerUU(), c.dbuPerUU) << c.fileUnit;
+        EXPECT_EQ(view("held").bBox(), Rect(0, 0, c.dbuPerUU / 10, c.dbuPerUU / 10)) << c.fileUnit;
+        EXPECT_EQ(shapesOn(1).at(0)->bBox(), c.read) << c.fileUnit;
+    }
+}
+
 TEST_F(OasisIn, AnglesGoTowardZeroToAQuarterTurn)
 {
     const std::tuple<int, bool, orient_t, bool> cases[] = {
