@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libcdb/db.h"
+#include "libcpp/cpp_string.h"
 
 namespace io {
 
@@ -19,20 +20,34 @@ public:
     template <class Report>
     void operator()(Report report)
     {
-        if (m_count >= db::m_MaxErrCount)
+        if (++m_count > limit())
             return;
-        const bool isLast = ++m_count == db::m_MaxErrCount;
+        const bool isLast = m_count == limit();
         if (!isLast || m_rule == NoticeFollowsLast)
             report();
         if (isLast)
             db::report(m_severity, m_notice);
     }
 
+    /// How many messages there have been, also those that were silenced.
+    uint64_t count() const { return m_count; }
+
+    /// Once the notice has been given, reports in one line how many messages there were in all; `what` begins
+    /// the line.
+    void reportCount(std::string_view what) const
+    {
+        if (m_count > 0 && m_count >= limit())
+            db::report(m_severity, cppFormat("%.*s: %llu in all\n", int(what.size()), what.data(),
+                                             static_cast<unsigned long long>(m_count)));
+    }
+
 private:
+    static uint64_t limit() { return static_cast<uint64_t>(std::max(db::m_MaxErrCount, 0)); }
+
     Rule m_rule;
     const char* m_notice;
     db::Severity m_severity;
-    int m_count = 0;
+    uint64_t m_count = 0;
 };
 
 } // namespace io

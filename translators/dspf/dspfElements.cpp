@@ -117,7 +117,7 @@ void DspfSubckt::processResistor(const DspfLine& line)
     } else if ((geometry.width == 0 || geometry.length == 0) && geometry.squareMicrons > 0) {
         draw(resistor, resistor.box.bias(toUnits(std::sqrt(geometry.squareMicrons)) / 2), m_currentNet);
     } else if (geometry.width == 0) {
-        db::error("Bad resistor (line %u) ignored.\n", line.number());
+        m_badResistors([&] { db::error("Bad resistor (line %u) ignored.\n", line.number()); });
     } else if (geometry.width <= largestWire && geometry.length <= largestWire) {
         const Wire wire{&resistor, m_currentNet, geometry.width, geometry.x, geometry.y};
         if (m_undeclared.contains(resistor.first) || m_undeclared.contains(resistor.second))

@@ -18,8 +18,9 @@ bool isNumber(std::string_view text)
 
 } // namespace
 
-DspfSubckt::DspfSubckt(cdb::cellView& view, const DspfSyntax& syntax, std::string_view layerPurpose)
-    : m_view(view), m_syntax(syntax), m_layerPurpose(layerPurpose)
+DspfSubckt::DspfSubckt(cdb::cellView& view, const DspfSyntax& syntax, std::string_view layerPurpose,
+                       WarningLimit& badResistors)
+    : m_view(view), m_syntax(syntax), m_layerPurpose(layerPurpose), m_badResistors(badResistors)
 {}
 
 int DspfSubckt::toUnits(double microns) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libcdb/library.h"
+#include "translators/common/warningLimit.h"
 #include "translators/dspf/dspfLine.h"
 
 namespace io {
@@ -17,8 +18,10 @@ struct DspfSyntax {
 /// they cannot use.
 class DspfSubckt {
 public:
-    /// `syntax` is followed as it changes. Resistors are drawn on layers of the purpose `layerPurpose`.
-    DspfSubckt(cdb::cellView& view, const DspfSyntax& syntax, std::string_view layerPurpose);
+    /// `syntax` is followed as it changes. Resistors are drawn on layers of the purpose `layerPurpose`; those
+    /// that cannot be are reported through `badResistors`, which may serve several subcircuits.
+    DspfSubckt(cdb::cellView& view, const DspfSyntax& syntax, std::string_view layerPurpose,
+               WarningLimit& badResistors);
 
     /// Begins the block of a net, which is then the current one.
     cdb::net& beginNet(std::string_view name);
@@ -79,6 +82,7 @@ private:
     cdb::cellView& m_view;
     const DspfSyntax& m_syntax;
     std::string m_layerPurpose;
+    WarningLimit& m_badResistors;
     cdb::net* m_currentNet = nullptr;
     cdb::nameTable<cdb::subnet> m_nodes;
     /// The nodes whose net is only a guess from their name.

@@ -84,6 +84,8 @@ private:
     std::vector<std::string> m_nextGroundNets;
     bool m_netAccepted = true;
     bool m_hasReportedStrayLine = false;
+    io::WarningLimit m_badResistors{io::WarningLimit::NoticeFollowsLast,
+                                    "Further errors will be suppressed\n", db::Severity::Error};
 };
 
 void io_DSPFIn::Parser::read()
@@ -101,6 +103,7 @@ void io_DSPFIn::Parser::read()
         }
     }
     finishSubckt();
+    m_badResistors.reportCount("Bad resistors");
     if (!m_view)
         db::error("No .SUBCKT found in dspf file %s\n", m_fileName.c_str());
 }
@@ -204,7 +207,7 @@ void io_DSPFIn::Parser::processSubckt()
     for (const std::string_view name : m_line.from(2))
         m_view->dbCreatePin(name, m_view->dbCreateNet(name), db_PinDirection::Inout);
 
-    m_subckt.emplace(*m_view, m_syntax, m_options.layerPurpose);
+    m_subckt.emplace(*m_view, m_syntax, m_options.layerPurpose, m_badResistors);
     m_isInHeader = false;
     m_netAccepted = true;
     for (const std::string& name : std::exchange(m_nextGroundNets, {}))

@@ -134,8 +134,9 @@ std::string Item::text() const
         decoded.append(rest.begin(), special);
         rest = {special, rest.end()};
         if (*special != '%') {
-            decoded += ' ';
-            rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(cppWhiteSpace)));
+            // Writers wrap long lines even within a string, and write a line end that belongs to it as an
+            // escape; so a line end is layout.
+            rest.remove_prefix(1);
         } else if (const auto characters = takeEscape(rest)) {
             decoded += *characters;
         } else {

@@ -47,7 +47,7 @@ public:
 
     /// A word, what stands between a string's quotes, or a form's keyword, as written.
     std::string_view word() const;
-    /// The same, but a string's escapes are decoded and its lines joined.
+    /// The same, but a string's escapes are decoded and the line ends within it left out.
     std::string text() const;
     /// A word or string that outlives the form around it.
     Item copy() const { return {m_kind, word()}; }

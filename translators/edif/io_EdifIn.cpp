@@ -6,6 +6,8 @@
 #include "translators/edif/reader.h"
 #include "translators/edif/solderDots.h"
 
+#include <cmath>
+
 namespace io::edif {
 namespace {
 
@@ -20,10 +22,26 @@ std::string joinedWords(const Item& form)
     return text;
 }
 
-/// Schematics are scaled either to the inch or to a hundredth of it.
-bool isInchScale(double metres)
+struct FileUnits {
+    /// Database units per user unit, 0 when the scale gives no whole number of them.
+    double units = 0;
+    int userUnits = micronUnits;
+};
+
+/// The user unit in which `count` units measure `metres`. Scales that are a power of ten of 254 count in
+/// inches.
+FileUnits fileUnits(double count, double metres)
 {
-    return metres == 0.0254 || metres == 0.000254;
+    constexpr double metresPerInch = 0.0254;
+    constexpr double metresPerMicron = 1e-6;
+
+    if (!(metres > 0) || !(count > 0))
+        return {};
+    const double tenths = std::log10(metres / 254);
+    const bool isInch = std::abs(tenths - std::round(tenths)) < 1e-9;
+    const double units = count * (isInch ? metresPerInch : metresPerMicron) / metres;
+    const bool isWhole = std::abs(units - std::round(units)) < 1e-6 * units;
+    return {isWhole ? std::round(units) : 0, isInch ? inchUnits : micronUnits};
 }
 
 /// What a colour's components are multiplied by. Writers differ in their range, and are known by the name
@@ -54,6 +72,8 @@ void Reader::read(const Item& top)
     parse(top);
     for (cdb::cellView* schematic : m_schematics)
         addSolderDots(*schematic);
+    for (const auto& [lowerCase, unimplemented] : m_unimplemented)
+        unimplemented.limit.reportCount("Unimplemented keyword '" + unimplemented.keyword + '\'');
 }
 
 Reader::Handler Reader::handlerFor(Keyword keyword)
@@ -137,9 +157,14 @@ void Reader::parse(Items forms)
         parse(form);
 }
 
+/// Each keyword is reported up to the error limit, and counted.
 void Reader::unimplemented(const Item& form)
 {
-    db::warnNoPrompt("Unimplemented keyword '%s'\n", form.text().c_str());
+    const std::string keyword = form.text();
+    Unimplemented& kind = m_unimplemented[cppToLower(keyword)];
+    if (kind.keyword.empty())
+        kind.keyword = keyword;
+    kind.limit([&] { db::warnNoPrompt("Unimplemented keyword '%s'\n", keyword.c_str()); });
 }
 
 void Reader::malformed(const Item& form)
@@ -201,7 +226,10 @@ void Reader::keyScale(const Item& form)
 {
     if (!m_in.library || !cppIsEqualNoCase(form.find(Keyword::Unit)[0].word(), "DISTANCE"))
         return;
-    const double units = m_useFileUnits ? form[0].number().value_or(0) : defaultUnitsPerInch;
+    const FileUnits file = m_useFileUnits
+                               ? fileUnits(form[0].number().value_or(0), form[1].number().value_or(0))
+                               : FileUnits{defaultUnitsPerInch, inchUnits};
+    const double units = file.units;
     if (units < 1 || !dbFits(units)) {
         return db::error("Invalid scale at line %zu, library %s keeps its units\n", m_document.lineOf(form),
                          m_in.library->libName());
@@ -209,8 +237,7 @@ void Reader::keyScale(const Item& form)
     if (!m_in.library->setDbuPerUU(dbRound(units)))
         return;
     m_in.library->metresPerDbu = 1.0;
-    m_in.library->userUnits =
-        !m_useFileUnits || isInchScale(form[1].number().value_or(0)) ? inchUnits : micronUnits;
+    m_in.library->userUnits = file.userUnits;
 }
 
 void Reader::keyFigureGroup(const Item& form)
@@ -219,7 +246,8 @@ void Reader::keyFigureGroup(const Item& form)
         const std::string& name = define(m_in.libraryNames->figureGroups, form[0]).name;
         if (name.empty())
             return malformed(form);
-        m_layer = m_in.library->tech()->createLayer(name, "drawing");
+        // Figures of the group "instance" are drawn on the layer "device".
+        m_layer = m_in.library->tech()->createLayer(name == "instance" ? "device" : name, "drawing");
     }
     parse(form.arguments(1));
 }

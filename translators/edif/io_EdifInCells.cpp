@@ -2,6 +2,15 @@
 #include "translators/edif/reader.h"
 
 namespace io::edif {
+namespace {
+
+/// Where a port has no direction, it is both.
+db_PinDirection directionOf(const Item& port)
+{
+    return getDirection(port.find(Keyword::Direction)[0].word());
+}
+
+} // namespace
 
 void Reader::keyCell(const Item& form)
 {
@@ -44,7 +53,8 @@ void Reader::keyViewType(const Item& form)
 void Reader::openCellView(std::string_view viewName, cdb::ViewKind kind)
 {
     m_in.cellView = m_in.library->dbOpenCellView(m_in.cellNames->name, viewName, 'a');
-    m_in.cellView->userUnits = inchUnits;
+    // The view counts in the units of its library, which the file's scale has set.
+    m_in.cellView->userUnits = m_in.library->userUnits;
     m_in.cellView->getView()->kind = kind;
     m_in.object = m_in.cellView;
     m_instances = {};
@@ -64,7 +74,7 @@ void Reader::keyInterface(const Item& form)
     // No symbol is made, but instances will refer to these ports.
     for (const Item& port : form.arguments()) {
         if (port.is(Keyword::Port))
-            define(m_in.viewNames->ports, port[0]);
+            define(m_in.viewNames->ports, port[0]).direction = directionOf(port);
     }
 }
 
@@ -73,10 +83,12 @@ void Reader::keyPort(const Item& form)
     const Name name = readName(form[0]);
     if (!m_in.cellView || name.text.empty())
         return malformed(form);
-    m_in.viewNames->ports.define(name.identifier).name = name.text;
+    PortNames& port = m_in.viewNames->ports.define(name.identifier);
+    port.name = name.text;
+    port.direction = directionOf(form);
     drawDisplays(form[0], name.text);
 
-    const db_PinDirection direction = getDirection(form.find(Keyword::Direction)[0].word());
+    const db_PinDirection direction = port.direction;
     cdb::pin* pin = m_in.cellView->dbCreatePin(name.text, m_in.cellView->dbCreateNet(name.text), direction);
     // An array is one pin. Its width is kept where its name does not tell it.
     if (name.arraySize > 0 && name.arraySize != rangeWidth(name.text))
@@ -97,15 +109,25 @@ void Reader::keyPortImplementation(const Item& form)
 
     // A bit of an array that is a pin of this view is drawn as a part of that pin.
     const bool isBit = form[0].is(Keyword::Member);
-    const cdb::pin* pin = m_in.cellView->dbFindPinByName(isBit ? portName(form[0][0], m_in.viewNames) : name);
+    const Item& port = isBit ? form[0][0] : form[0];
+    const cdb::pin* pin = m_in.cellView->dbFindPinByName(isBit ? portName(port, m_in.viewNames) : name);
+    // A schematic gets its pins here, in the direction of the interface's ports.
+    const PortNames* declared = m_in.viewNames->ports.find(readName(port).identifier);
     const Nested nested(m_in);
     m_in.net = pin ? pin->getNet() : m_in.cellView->dbCreateNet(name);
-    m_in.object = makePin(nullptr);
+    m_in.object = makePin(nullptr, declared ? declared->direction : db_PinDirection::Inout);
     m_in.inPortImplementation = true;
     m_placement = {};
     m_lastFigure = nullptr;
     m_lastInstance = nullptr;
+    const auto namesShown = [&] {
+        const cdb::lpp* names = m_in.cellView->getLpp(cdb::Layer::InstanceText);
+        return names ? names->size() : 0;
+    };
+    const size_t namesBefore = namesShown();
     drawDisplays(form[0], name);
+    // A display of the name in the group "instance" stands where the name would otherwise be put.
+    const bool isNameShown = namesShown() > namesBefore;
     parse(form.arguments(1));
 
     if (m_lastInstance) {
@@ -116,13 +138,15 @@ void Reader::keyPortImplementation(const Item& form)
         m_lastFigure->setNet(m_in.net);
         makePin(m_lastFigure);
     }
-    drawLabel(name, cdb::Layer::InstanceText);
+    if (!isNameShown)
+        drawLabel(name, cdb::Layer::InstanceText);
 }
 
-/// The current net's pin, made if need be. `port`, unless null, becomes the pin's port if it has none.
-cdb::pin* Reader::makePin(cdb::shape* port)
+/// The current net's pin, made in `direction` if need be. `port`, unless null, becomes the pin's port if it
+/// has none.
+cdb::pin* Reader::makePin(cdb::shape* port, db_PinDirection direction)
 {
-    cdb::pin* pin = m_in.cellView->dbCreatePin(m_in.net->name(), m_in.net, db_PinDirection::Inout);
+    cdb::pin* pin = m_in.cellView->dbCreatePin(m_in.net->name(), m_in.net, direction);
     if (port && pin->ports().empty())
         pin->addPort(port);
     return pin;

@@ -50,16 +50,6 @@ std::optional<CircularArc> arcThrough(Point start, Point middle, Point end)
     return CircularArc{{start.x + cx, start.y + cy}, dbRound(radius), angleOf(0, 0), span};
 }
 
-/// The text layer for a display that overrides one of the three groups of a symbol.
-std::optional<int> textLayerOf(std::string_view group)
-{
-    if (group == "instance")
-        return Layer::InstanceText;
-    if (group == "device")
-        return Layer::DeviceText;
-    return group == "pin" ? std::optional(Layer::PinText) : std::nullopt;
-}
-
 std::optional<Point> pointOf(const Item& form)
 {
     const auto x = form[0].number();

@@ -84,7 +84,9 @@ void Writer::nameCells(const NameList& externalLibs, const std::vector<LibraryOu
     }
     for (const LibraryOutline& library : libraries) {
         for (const CellOutline& cell : library.cells) {
-            defineView(m_libraryViews[cell.cell], "symbol", *cell.interface);
+            // A cell that is only a schematic is one view, which is read back as one.
+            defineView(m_libraryViews[cell.cell], cell.interface == cell.contents ? "schematic" : "symbol",
+                       *cell.interface);
             for (const cdb::inst* instance : cell.instances())
                 declare(instance->getMaster());
         }

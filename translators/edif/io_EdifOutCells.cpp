@@ -10,7 +10,8 @@ namespace {
 using cdb::Layer;
 using cdb::ObjKind;
 
-/// The height of a pin instance's name, and how far it stands from the pin.
+/// The height of a pin instance's name, and how far it stands from the pin, where the schematic shows
+/// neither.
 constexpr int pinNameSize = 10;
 
 std::string definitionOf(const Identifier& name, int arraySize)
@@ -29,6 +30,28 @@ std::string_view pinNameOf(const cdb::inst& instance)
 {
     const char* name = instance.dbGetStringProp(pinNameProperty);
     return name && *name ? name : instance.cellName();
+}
+
+/// The shapes that make a pin, its port first: in a symbol those of its net, in a schematic those on the pin
+/// layer.
+std::vector<const cdb::shape*> pinShapesOf(const cdb::pin& pin, bool isSymbol)
+{
+    std::vector<const cdb::shape*> shapes;
+    const auto ports = pin.ports();
+    const cdb::shape* port = ports.empty() ? nullptr : ports.front();
+    if (port)
+        shapes.push_back(port);
+    for (const cdb::shape* shape : pin.getNet()->shapes()) {
+        if (shape != port && shape->kind() != ObjKind::Label && (isSymbol || shape->layer() == Layer::Pins))
+            shapes.push_back(shape);
+    }
+    return shapes;
+}
+
+/// A solder dot is made again where its wires meet.
+bool isSolderDot(const cdb::shape& shape)
+{
+    return shape.kind() == ObjKind::Ellipse && shape.layer() == Layer::Wires && shape.bBox().width() == 8;
 }
 
 } // namespace
@@ -70,15 +93,33 @@ Writer::PortReference Writer::referToPort(const WrittenView* view, std::string_v
     return {"(rename ", port.word, ' ' + quoted(name) + ')'};
 }
 
-Writer::Labels Writer::labelsOn(const cdb::cellView& view, int layer)
+Writer::PendingLabels::PendingLabels(const cdb::cellView& view)
 {
-    Labels labels;
-    for (const cdb::shape* shape : view.shapes(layer)) {
-        if (shape->kind() == ObjKind::Label) {
-            const auto* label = static_cast<const cdb::label*>(shape);
-            labels[label->theLabel()].push_back(label);
+    for (const cdb::lpp* objects : view.getLppList()) {
+        for (const cdb::shape* shape : view.shapes(objects->layer())) {
+            if (shape->kind() == ObjKind::Label) {
+                const auto* label = static_cast<const cdb::label*>(shape);
+                m_labels[{label->layer(), label->theLabel()}].push_back(label);
+            }
         }
     }
+}
+
+std::vector<const cdb::label*> Writer::PendingLabels::take(int layer, std::string_view text, size_t count)
+{
+    std::vector<const cdb::label*> taken;
+    const auto found = m_labels.find({layer, text});
+    for (; found != m_labels.end() && !found->second.empty() && taken.size() < count;
+         found->second.pop_front())
+        taken.push_back(found->second.front());
+    return taken;
+}
+
+std::vector<const cdb::label*> Writer::PendingLabels::rest() const
+{
+    std::vector<const cdb::label*> labels;
+    for (const auto& [key, pending] : m_labels)
+        labels.insert(labels.end(), pending.begin(), pending.end());
     return labels;
 }
 
@@ -103,21 +144,24 @@ void Writer::writeInterface(const CellOutline& cell, const WrittenView& written)
 
 void Writer::writeSymbol(const cdb::cellView& symbol, const WrittenView& written)
 {
+    // A symbol that draws nothing says nothing that its ports do not.
+    if (symbol.getNumShapes() == 0)
+        return;
+    PendingLabels labels(symbol);
     open("symbol");
-    if (const cdb::Rect boundary = symbol.getBoundary(); !boundary.isNull()) {
+    // The reader of the file makes the box of a symbol from its figures where it has none.
+    if (const cdb::lpp* boundaries = symbol.getLpp(Layer::Boundaries); boundaries && boundaries->size() > 0) {
         open("boundingBox");
-        writeRectangle(boundary, "rectangle");
+        writeRectangle(symbol.getBoundary(), "rectangle");
         close();
     }
-    Labels names = labelsOn(symbol, Layer::InstanceText);
-    writeKeywordDisplays(labelsOn(symbol, Layer::DeviceText)[cellNameLabel], "cell", "device");
-    writeKeywordDisplays(names[instNameLabel], "instance", "instance");
-    for (const cdb::shape* shape : symbol.shapes(Layer::Devices))
-        writeFigure(*shape);
-    for (const cdb::shape* shape : symbol.shapes(Layer::Pins)) {
-        if (const cdb::net* net = shape->getNet())
-            writePinShape(*shape, referToPort(&written, net->name()), names[net->name()]);
-    }
+    writeKeywordDisplays(labels.take(Layer::DeviceText, cellNameLabel), "cell", "device");
+    writeKeywordDisplays(labels.take(Layer::InstanceText, instNameLabel), "instance", "instance");
+    writeFigures(symbol,
+                 [](const cdb::shape& shape) { return !shape.getNet() || shape.getNet()->pins().empty(); });
+    for (const cdb::pin* pin : symbol.pins())
+        writePortImplementations(*pin, written, labels, true);
+    writeCommentGraphics({}, labels.rest());
     close();
 }
 
@@ -139,29 +183,50 @@ void Writer::writeTextPlacement(db_TextAlign align, orient_t orient, cdb::Point 
     line("(origin ", origin, ')', end);
 }
 
-void Writer::writeFigure(const cdb::shape& shape)
+/// The figure group of a layer, or of the layer `otherwise` where the technology has none for it.
+std::string Writer::groupOf(int layer, int otherwise)
 {
+    return m_figureGroups[m_tech->getLayerName(hasFigureGroup(*m_tech, layer) ? layer : otherwise)].word;
+}
+
+/// The figures of every layer but the boundary, in the groups of their layers, where `isWritten` says so.
+template <class Filter>
+void Writer::writeFigures(const cdb::cellView& view, Filter isWritten)
+{
+    for (const cdb::lpp* objects : view.getLppList()) {
+        if (objects->layer() == Layer::Boundaries)
+            continue;
+        for (const cdb::shape* shape : view.shapes(objects->layer())) {
+            if (shape->kind() != ObjKind::Label && isWritten(*shape))
+                writeFigure(*shape);
+        }
+    }
+}
+
+void Writer::writeFigure(const cdb::shape& shape, int otherwise)
+{
+    const std::string group = "figure " + groupOf(shape.layer(), otherwise);
     switch (shape.kind()) {
     case ObjKind::Label:
         return;
     case ObjKind::Rectangle:
-        open("figure device");
+        open(group);
         writeRectangle(shape.bBox());
         break;
     case ObjKind::Polygon:
-        open("figure device");
+        open(group);
         writePointList("polygon ", static_cast<const cdb::polygon&>(shape).points());
         break;
     case ObjKind::Line:
-        open("figure device");
+        open(group);
         writePointList("path ", static_cast<const cdb::line&>(shape).points());
         break;
     case ObjKind::Ellipse:
-        open("figure device");
+        open(group);
         writeCircle(shape.bBox());
         break;
     case ObjKind::Arc:
-        open("figure device");
+        open(group);
         writeArc(static_cast<const cdb::arc&>(shape));
         break;
     default:
@@ -207,41 +272,65 @@ void Writer::writePointList(const char* keyword, cdb::PointSpan points)
     close();
 }
 
-/// Opens a port implementation and its `name` form, which takes the displays.
-void Writer::openPortName(const PortReference& port)
+void Writer::writeDisplay(const cdb::label& label, const std::string& group)
+{
+    open("display ", group);
+    writeTextPlacement(label.align(), label.orient(), label.origin());
+    close();
+}
+
+/// How a display puts its text on the layer of `label`. The layers of texts are reached through overrides.
+std::string Writer::displayGroupOf(const cdb::label& label)
+{
+    const std::string_view group = overrideFor(label.layer());
+    return group.empty() ? groupOf(label.layer(), Layer::Devices)
+                         : "(figureGroupOverride " + std::string(group) + ')';
+}
+
+/// Figures and texts that belong to nothing that the file knows.
+void Writer::writeCommentGraphics(std::span<const cdb::shape* const> figures,
+                                  std::span<const cdb::label* const> labels)
+{
+    if (figures.empty() && labels.empty())
+        return;
+    open("commentGraphics");
+    for (const cdb::shape* figure : figures)
+        writeFigure(*figure);
+    for (const cdb::label* label : labels) {
+        open("annotate");
+        open("stringDisplay ", quoted(label->theLabel()));
+        writeDisplay(*label, displayGroupOf(*label));
+        close(2);
+    }
+    close();
+}
+
+/// Opens a port implementation, with its `name` form and the displays of the name in it.
+void Writer::openPortImplementation(const PortReference& port, const PortLabels& labels)
 {
     open("portImplementation");
     line(port.before, "(name ", port.word);
     ++m_level;
-}
-
-void Writer::closePortName(const PortReference& port)
-{
-    --m_level;
-    line(')', port.after);
-}
-
-void Writer::writePinShape(const cdb::shape& shape, const PortReference& port,
-                           std::span<const cdb::label* const> labels)
-{
-    openPortName(port);
-    for (const cdb::label* label : labels) {
+    for (const cdb::label* label : labels.pinText) {
         open("display");
         line("(figureGroupOverride pin (textHeight ", cppFormat("%g", label->height()), "))");
         writeTextPlacement(label->align(), label->orient(), label->origin());
         close();
     }
-    closePortName(port);
-    writeConnectLocation(shape);
-    open("figure device");
-    writeRectangle(shape.bBox());
-    close(2);
+    for (const cdb::label* label : labels.names)
+        writeDisplay(*label, "(figureGroupOverride instance)");
+    --m_level;
+    line(')', port.after);
 }
 
-void Writer::writeConnectLocation(const cdb::shape& shape)
+/// The figures of a pin, which are where it is connected.
+void Writer::writeConnectLocation(std::span<const cdb::shape* const> shapes)
 {
+    if (shapes.empty())
+        return;
     open("connectLocation");
-    line("(figure pin (dot ", shape.bBox().centre(), "))");
+    for (const cdb::shape* shape : shapes)
+        writeFigure(*shape, Layer::Pins);
     close();
 }
 
@@ -254,6 +343,7 @@ void Writer::writeContents(const cdb::cellView& schematic, const WrittenView& wr
     for (const cdb::inst* instance : schematic.insts())
         names[instance] = space.define(instance->name());
 
+    PendingLabels labels(schematic);
     open("contents");
     open("page SH1");
     for (const cdb::inst* instance : schematic.insts()) {
@@ -263,8 +353,17 @@ void Writer::writeContents(const cdb::cellView& schematic, const WrittenView& wr
             close();
         }
     }
-    writePins(schematic, written, names);
-    writeNets(schematic, written, names);
+    writePins(schematic, written, names, labels);
+    writeNets(schematic, written, names, labels);
+    const std::vector<const cdb::label*> comments = labels.rest();
+    std::vector<const cdb::shape*> figures;
+    for (const cdb::lpp* objects : schematic.getLppList()) {
+        for (const cdb::shape* shape : schematic.shapes(objects->layer())) {
+            if (!shape->getNet() && shape->kind() != ObjKind::Label && shape->layer() != Layer::Boundaries)
+                figures.push_back(shape);
+        }
+    }
+    writeCommentGraphics(figures, comments);
     close(2);
 }
 
@@ -293,59 +392,97 @@ void Writer::openInstance(const cdb::inst& instance, const Identifier& name)
     close();
 }
 
-/// The port implementations of a schematic: its pin instances, and the pins that have none.
-void Writer::writePins(const cdb::cellView& schematic, const WrittenView& written, const InstanceNames& names)
+/// The port implementations of a pin that has no pin instance: one for each label that the reader would put
+/// in place of a name, and at least one in a schematic. The first takes the pin's shapes.
+void Writer::writePortImplementations(const cdb::pin& pin, const WrittenView& written, PendingLabels& labels,
+                                      bool isSymbol)
 {
-    std::unordered_set<std::string_view> implemented;
-    for (const cdb::inst* instance : schematic.insts()) {
-        if (isPinInstance(*instance)) {
-            writePinInstance(*instance, names.at(instance), referToPort(&written, pinNameOf(*instance)));
-            implemented.insert(pinNameOf(*instance));
-        }
+    std::vector<const cdb::label*> names = labels.take(Layer::InstanceText, pin.name());
+    // In a symbol, a bit of an array may be implemented on its own.
+    for (int member = 0; isSymbol && member < arraySize(pin); ++member) {
+        for (const cdb::label* name : labels.take(Layer::InstanceText, memberName(pin.name(), member)))
+            names.push_back(name);
     }
-    for (const cdb::pin* pin : schematic.pins()) {
-        if (!implemented.contains(pin->name())) {
-            open("portImplementation ", referToPort(&written, pin->name()).text());
-            if (const cdb::shape* port = pin->ports().front())
-                writeConnectLocation(*port);
-            close();
-        }
+    const std::vector<const cdb::shape*> shapes = pinShapesOf(pin, isSymbol);
+    if (names.empty() && (isSymbol ? shapes.empty() : m_implemented.contains(pin.name())))
+        return;
+    if (names.empty())
+        names.push_back(nullptr);
+    for (const cdb::label* name : names) {
+        const std::string_view text = name ? std::string_view(name->theLabel()) : pin.name();
+        openPortImplementation(
+            referToPort(&written, text),
+            {labels.take(Layer::PinText, text), name ? std::vector{name} : std::vector<const cdb::label*>()});
+        if (name == names.front())
+            writeConnectLocation(shapes);
+        close();
     }
 }
 
-void Writer::writePinInstance(const cdb::inst& instance, const Identifier& name, const PortReference& port)
+/// The port implementations of a schematic: its pin instances, each with one of its pin's names, the first
+/// with its shapes; and those of the pins that have none.
+void Writer::writePins(const cdb::cellView& schematic, const WrittenView& written, const InstanceNames& names,
+                       PendingLabels& labels)
 {
-    openPortName(port);
+    m_implemented.clear();
+    for (const cdb::inst* instance : schematic.insts()) {
+        if (!isPinInstance(*instance))
+            continue;
+        const std::string_view name = pinNameOf(*instance);
+        const bool isFirst = m_implemented.insert(name).second;
+        const cdb::pin* pin = schematic.dbFindPinByName(name);
+        const std::vector<const cdb::shape*> shapes =
+            isFirst && pin ? pinShapesOf(*pin, false) : std::vector<const cdb::shape*>();
+        const PortLabels shown = {isFirst ? labels.take(Layer::PinText, name)
+                                          : std::vector<const cdb::label*>(),
+                                  labels.take(Layer::InstanceText, name, 1)};
+        if (shapes.empty() && shown.pinText.empty() && shown.names.empty()) {
+            openUndrawnPinInstance(*instance, referToPort(&written, name));
+        } else {
+            openPortImplementation(referToPort(&written, name), shown);
+            writeConnectLocation(shapes);
+        }
+        openInstance(*instance, names.at(instance));
+        close(2);
+    }
+    for (const cdb::pin* pin : schematic.pins())
+        writePortImplementations(*pin, written, labels, false);
+}
+
+/// Opens the port implementation of a pin instance that the schematic draws nothing for: its name beside it,
+/// and its origin as where it is connected.
+void Writer::openUndrawnPinInstance(const cdb::inst& instance, const PortReference& port)
+{
+    open("portImplementation");
+    line(port.before, "(name ", port.word);
+    ++m_level;
     open("display");
     line("(figureGroupOverride pin (textHeight ", pinNameSize, "))");
     writeTextPlacement(db_TextAlign::LeftCentre, R0, instance.origin().shifted(pinNameSize, pinNameSize));
     close();
-    closePortName(port);
-    open("connectLocation ");
-    open("figure pin");
-    line("(dot ", instance.origin(), ')');
-    close(2);
-    openInstance(instance, name);
-    close(2);
+    --m_level;
+    line(')', port.after);
+    open("connectLocation");
+    line("(figure pin (dot ", instance.origin(), "))");
+    close();
 }
 
 void Writer::writeNets(const cdb::cellView& schematic, const WrittenView& written,
-                       const InstanceNames& instances)
+                       const InstanceNames& instances, PendingLabels& labels)
 {
     NameSpace names;
     for (const cdb::net* net : schematic.nets())
         names.reserve(net->name());
-    Labels labels = labelsOn(schematic, Layer::Wires);
 
     for (const cdb::net* net : schematic.nets()) {
         open("net ", definitionOf(names.define(net->name()), arraySize(*net, written)));
-        for (const cdb::label* label : labels[net->name()]) {
+        for (const cdb::label* label : labels.take(Layer::Wires, net->name())) {
             open("display wire ");
             writeTextPlacement(label->align(), label->orient(), label->origin());
             close();
         }
         writeJoined(*net, written, instances);
-        writeWires(*net);
+        writeNetFigures(*net);
         close();
     }
 }
@@ -363,13 +500,22 @@ void Writer::writeJoined(const cdb::net& net, const WrittenView& written, const 
     close();
 }
 
-void Writer::writeWires(const cdb::net& net)
+/// What a net shows besides its pins.
+void Writer::writeNetFigures(const cdb::net& net)
 {
+    std::unordered_set<const cdb::shape*> pinShapes;
+    for (const cdb::pin* pin : net.pins()) {
+        for (const cdb::shape* shape : pinShapesOf(*pin, false))
+            pinShapes.insert(shape);
+    }
     for (const cdb::shape* shape : net.shapes()) {
-        if (shape->kind() != ObjKind::Line)
+        if (shape->kind() == ObjKind::Label || isSolderDot(*shape) || pinShapes.contains(shape))
             continue;
-        const int layer = hasFigureGroup(*m_tech, shape->layer()) ? shape->layer() : Layer::Wires;
-        open("figure ", m_figureGroups[m_tech->getLayerName(layer)].word);
+        if (shape->kind() != ObjKind::Line) {
+            writeFigure(*shape, Layer::Wires);
+            continue;
+        }
+        open("figure ", groupOf(shape->layer(), Layer::Wires));
         writePointList("path ", static_cast<const cdb::line*>(shape)->points());
         close();
     }

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "libcdb/library.h"
+#include "translators/common/warningLimit.h"
 #include "translators/edif/forms.h"
 #include "translators/edif/scope.h"
 #include "translators/edif/words.h"
 
+#include <map>
 #include <unordered_set>
 
 namespace io::edif {
@@ -34,8 +36,12 @@ private:
     struct Named {
         std::string name;
     };
+    struct PortNames : Named {
+        /// As the interface declares it.
+        db_PinDirection direction = db_PinDirection::Inout;
+    };
     struct ViewNames : Named {
-        Scope<Named> ports;
+        Scope<PortNames> ports;
     };
     struct CellNames : Named {
         Scope<ViewNames> views;
@@ -126,7 +132,7 @@ private:
     void keyInterface(const Item& form);
     void keyPort(const Item& form);
     void keyPortImplementation(const Item& form);
-    cdb::pin* makePin(cdb::shape* port);
+    cdb::pin* makePin(cdb::shape* port, db_PinDirection direction = db_PinDirection::Inout);
     void keyContents(const Item& form);
     void keyPage(const Item& form) { parse(form.arguments(1)); }
     void keyInstance(const Item& form);
@@ -192,6 +198,12 @@ private:
     /// Those that are not in that table yet. Few files need it, so it is filled only when it is asked.
     std::deque<std::pair<std::string_view, Item>> m_newRenames;
     std::unordered_set<cdb::cellView*> m_schematics;
+    /// By the keyword in lower case.
+    struct Unimplemented {
+        std::string keyword;
+        WarningLimit limit{WarningLimit::NoticeFollowsLast};
+    };
+    std::map<std::string, Unimplemented> m_unimplemented;
 };
 
 /// Enters the name that `item` defines into `scope`.

@@ -1,6 +1,7 @@
 #include "translators/edif/words.h"
 
 #include "libcdb/busbits.h"
+#include "libcdb/layer.h"
 #include "libcpp/cpp_string.h"
 
 namespace io::edif {
@@ -12,6 +13,13 @@ constexpr std::string_view justifications[] = {"UPPERLEFT",   "CENTERLEFT",   "L
                                                "UPPERRIGHT",  "CENTERRIGHT",  "LOWERRIGHT"};
 constexpr std::string_view orientations[] = {"R0", "R90", "R180", "R270", "MX", "MXR90", "MY", "MYR90"};
 constexpr std::string_view directions[] = {"INPUT", "OUTPUT", "INOUT", "INOUT", "OUTPUT"};
+
+struct TextGroup {
+    std::string_view group;
+    int layer;
+};
+constexpr TextGroup textGroups[] = {
+    {"device", cdb::Layer::DeviceText}, {"instance", cdb::Layer::InstanceText}, {"pin", cdb::Layer::PinText}};
 
 template <class Code>
 Code codeOf(std::string_view word, std::span<const std::string_view> words, Code otherwise)
@@ -74,6 +82,18 @@ std::string_view wordFor(orient_t orient)
 std::string_view wordFor(db_PinDirection direction)
 {
     return wordOf(direction, directions);
+}
+
+std::optional<int> textLayerOf(std::string_view group)
+{
+    const auto* found = std::ranges::find(textGroups, group, &TextGroup::group);
+    return found == std::end(textGroups) ? std::nullopt : std::optional(found->layer);
+}
+
+std::string_view overrideFor(int layer)
+{
+    const auto* found = std::ranges::find(textGroups, layer, &TextGroup::layer);
+    return found == std::end(textGroups) ? std::string_view() : found->group;
 }
 
 int rangeWidth(std::string_view name)

@@ -29,6 +29,12 @@ std::string memberName(std::string_view array, int member);
 /// The member of `array` that has the name `bit`, if any.
 std::optional<int> memberIndex(std::string_view array, std::string_view bit);
 
+/// The text layer of a display that overrides the group "device", "instance" or "pin"; none for another
+/// group.
+std::optional<int> textLayerOf(std::string_view group);
+/// The group that a display overrides to put its text on `layer`; empty for a layer that no override reaches.
+std::string_view overrideFor(int layer);
+
 /// The properties that mark an instance as the picture of a pin.
 inline constexpr std::string_view useProperty = "use";
 inline constexpr std::string_view pinUse = "pin";

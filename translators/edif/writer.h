@@ -6,6 +6,10 @@
 #include "translators/edif/spelling.h"
 #include "translators/edif/words.h"
 
+#include <deque>
+#include <map>
+#include <unordered_set>
+
 namespace io::edif {
 
 /// Writes one document, a form or a part of one to a line, indented by a blank for each open form.
@@ -39,8 +43,25 @@ private:
         std::string text() const { return before + word + after; }
     };
 
-    /// The labels of one layer by their text.
-    using Labels = std::unordered_map<std::string_view, std::vector<const cdb::label*>>;
+    /// The labels of a view that are still to be written, by layer and text.
+    class PendingLabels {
+    public:
+        explicit PendingLabels(const cdb::cellView& view);
+        /// Takes at most `count` of those on `layer` that show `text`.
+        std::vector<const cdb::label*> take(int layer, std::string_view text, size_t count = SIZE_MAX);
+        /// The others, layer by layer.
+        std::vector<const cdb::label*> rest() const;
+
+    private:
+        std::map<std::pair<int, std::string_view>, std::deque<const cdb::label*>> m_labels;
+    };
+    /// The labels that a port implementation shows its name with.
+    struct PortLabels {
+        /// On the layer of pin texts.
+        std::vector<const cdb::label*> pinText;
+        /// Those that the reader would otherwise draw at the port implementation's last point.
+        std::vector<const cdb::label*> names;
+    };
     using InstanceNames = std::unordered_map<const cdb::inst*, Identifier>;
 
     template <class... Parts>
@@ -81,33 +102,39 @@ private:
     static int arraySize(const cdb::pin& pin);
     static int arraySize(const cdb::net& net, const WrittenView& view);
     static PortReference referToPort(const WrittenView* view, std::string_view name);
-    static Labels labelsOn(const cdb::cellView& view, int layer);
     void writePorts(const cdb::cellView& view, const WrittenView& written);
     void writeInterface(const CellOutline& cell, const WrittenView& written);
     void writeSymbol(const cdb::cellView& symbol, const WrittenView& written);
     void writeKeywordDisplays(std::span<const cdb::label* const> labels, const char* keyword,
                               const char* group);
     void writeTextPlacement(db_TextAlign align, orient_t orient, cdb::Point origin, const char* end = "");
-    void writeFigure(const cdb::shape& shape);
+    std::string groupOf(int layer, int otherwise);
+    template <class Filter>
+    void writeFigures(const cdb::cellView& view, Filter isWritten);
+    void writeFigure(const cdb::shape& shape, int otherwise = cdb::Layer::Devices);
     void writePoints(const char* keyword, cdb::PointSpan points);
     void writeCircle(const cdb::Rect& box);
     void writeArc(const cdb::arc& arc);
     void writeRectangle(const cdb::Rect& box, const char* keyword = "rectangle ");
     void writePointList(const char* keyword, cdb::PointSpan points);
-    void writePinShape(const cdb::shape& shape, const PortReference& port,
-                       std::span<const cdb::label* const> labels);
-    void writeConnectLocation(const cdb::shape& shape);
-    void openPortName(const PortReference& port);
-    void closePortName(const PortReference& port);
+    void writeDisplay(const cdb::label& label, const std::string& group);
+    std::string displayGroupOf(const cdb::label& label);
+    void writeCommentGraphics(std::span<const cdb::shape* const> figures,
+                              std::span<const cdb::label* const> labels);
+    void openPortImplementation(const PortReference& port, const PortLabels& labels);
+    void writeConnectLocation(std::span<const cdb::shape* const> shapes);
     void writeContents(const cdb::cellView& schematic, const WrittenView& written);
     const WrittenView* writtenMaster(const cdb::inst& instance) const;
     void openInstance(const cdb::inst& instance, const Identifier& name);
-    void writePinInstance(const cdb::inst& instance, const Identifier& name, const PortReference& port);
-    void writePins(const cdb::cellView& schematic, const WrittenView& written, const InstanceNames& names);
-    void writeNets(const cdb::cellView& schematic, const WrittenView& written,
-                   const InstanceNames& instances);
+    void writePortImplementations(const cdb::pin& pin, const WrittenView& written, PendingLabels& labels,
+                                  bool isSymbol);
+    void openUndrawnPinInstance(const cdb::inst& instance, const PortReference& port);
+    void writePins(const cdb::cellView& schematic, const WrittenView& written, const InstanceNames& names,
+                   PendingLabels& labels);
+    void writeNets(const cdb::cellView& schematic, const WrittenView& written, const InstanceNames& instances,
+                   PendingLabels& labels);
     void writeJoined(const cdb::net& net, const WrittenView& written, const InstanceNames& instances);
-    void writeWires(const cdb::net& net);
+    void writeNetFigures(const cdb::net& net);
 
     cppStreamWriter m_out;
     int m_level = 0;
@@ -124,6 +151,8 @@ private:
     /// Of the library form that is being written.
     const cdb::techFile* m_tech = nullptr;
     NameTable m_figureGroups;
+    /// The pins of the schematic that is being written that have a pin instance.
+    std::unordered_set<std::string_view> m_implemented;
 };
 
 } // namespace io::edif

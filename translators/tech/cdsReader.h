@@ -57,7 +57,9 @@ private:
 
     // io_CdsInPaths.cpp
     void parseMPPs(Item section);
-    bool parseMPP(Item row);
+    /// What became of a template.
+    enum class TemplateRead { Skipped, Created, Refused };
+    TemplateRead parseMPP(Item row);
 
     // The file numbers its layers and purposes, but the database goes by their names.
     cppStringSet m_layerNames;

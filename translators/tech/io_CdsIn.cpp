@@ -25,7 +25,7 @@ bool isOperator(Item field)
 } // namespace
 
 CdsReader::CdsReader()
-    : TechReader({.open = '(', .close = ')', .comment = ';', .isProgram = true}),
+    : TechReader({.open = '(', .close = ')', .comment = ';', .lineComment = '#', .isProgram = true}),
       m_purposeNames{"subnode",  "extract",  "fatal",    "critical", "soCritical", "soError",  "ackWarn",
                      "info",     "track",    "blockage", "grid",     "fillOPC",    "warning",  "tool1",
                      "tool0",    "label",    "flight",   "error",    "annotate",   "drawing1", "drawing2",

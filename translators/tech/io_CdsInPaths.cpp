@@ -20,10 +20,19 @@ struct Part {
     LayerName layer;
     /// What follows the layer.
     Items fields;
+    /// Whether a field refers to a parameter, in whatever form: techParam("w"), (techParam "w"), or within an
+    /// expression.
+    bool hasParameter = false;
 
     bool isEmptyGroup() const { return layer.name == "nil"; }
     double value(size_t index) const { return fields[index].number().value_or(0); }
 };
+
+/// The word or the list that begins at `at`, as far as the tokens go.
+Item itemOf(std::span<const Token> tokens, size_t at)
+{
+    return Item(tokens.subspan(at, std::min(tokens[at].extent, tokens.size() - at)));
+}
 
 /// Reads the part whose layer is at `at`, up to the end of its list or its line.
 Part takePart(std::span<const Token> tokens, size_t& at)
@@ -38,9 +47,15 @@ Part takePart(std::span<const Token> tokens, size_t& at)
         part.layer.purpose = wordAt(at).name();
         at += 2;
     }
+    const auto isParameter = [](const Token& token) {
+        return token.kind == Token::Parameter ||
+               cppToLower(token.text).find("techparam") != std::string::npos;
+    };
     for (; at < tokens.size() && !tokens[at].startsLine && tokens[at].kind != Token::Close;
-         at += tokens[at].extent)
+         at += tokens[at].extent) {
         part.fields.add(wordAt(at));
+        part.hasParameter |= std::ranges::any_of(itemOf(tokens, at).tokens(), isParameter);
+    }
     return part;
 }
 
@@ -59,10 +74,9 @@ std::vector<Part> partsOf(Item row)
 
 bool isSupported(const Part& part)
 {
-    const bool hasParameter = std::ranges::any_of(part.fields, &Item::isParameter);
-    if (hasParameter)
+    if (part.hasParameter)
         db::error("MPP techParams not supported yet!\n");
-    return !hasParameter;
+    return !part.hasParameter;
 }
 
 /// The record of a part other than the master, still without its layer. Moves `group` on to the part's.
@@ -96,19 +110,26 @@ cdb::mppLayer subpartRecord(const Part& part, Group& group, int masterWidth, con
 
 } // namespace
 
+/// A template that refers to a parameter ends the section; those before it stay.
 void CdsReader::parseMPPs(Item section)
 {
     int count = 0;
-    for (const Item row : section.rows())
-        count += !row.inside().isList() && parseMPP(row);
+    for (const Item row : section.rows()) {
+        const TemplateRead read = row.inside().isList() ? TemplateRead::Skipped : parseMPP(row);
+        if (read == TemplateRead::Refused)
+            return;
+        count += read == TemplateRead::Created;
+    }
     reportCount(count, "multipart paths");
 }
 
-bool CdsReader::parseMPP(Item row)
+CdsReader::TemplateRead CdsReader::parseMPP(Item row)
 {
     const std::vector<Part> parts = partsOf(row);
-    if (parts.empty() || !isSupported(parts.front()))
-        return false;
+    if (parts.empty())
+        return TemplateRead::Skipped;
+    if (!isSupported(parts.front()))
+        return TemplateRead::Refused;
     const std::string_view name = row.inside().text();
     const auto add = [&](const Part& part, cdb::mppLayer record) {
         record.layer = findLayer(part.layer, part.line);
@@ -127,10 +148,12 @@ bool CdsReader::parseMPP(Item row)
     for (const Part& part : std::span(parts).subspan(1)) {
         if (part.isEmptyGroup())
             group = group == Group::OffsetSubpaths ? Group::EnclosureSubpaths : Group::SubRectangles;
-        else if (isSupported(part))
+        else if (!isSupported(part))
+            return TemplateRead::Refused;
+        else
             add(part, subpartRecord(part, group, masterWidth, units));
     }
-    return true;
+    return TemplateRead::Created;
 }
 
 } // namespace io::tech

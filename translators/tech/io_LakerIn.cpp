@@ -7,7 +7,9 @@ namespace io::tech {
 /// The work of `io_LakerIn`. A section is a block in braces, with one entry a line.
 class LakerReader : public TechReader {
 public:
-    LakerReader() : TechReader({.open = '{', .close = '}', .comment = '#', .isProgram = false}) {}
+    LakerReader()
+        : TechReader({.open = '{', .close = '}', .comment = '#', .lineComment = 0, .isProgram = false})
+    {}
 
 private:
     void parseDisplay(Item file) override;

@@ -32,9 +32,11 @@ Item itemAt(std::span<const Token> tokens, size_t index)
 
 class Tokenizer {
 public:
-    /// Up to `repairs` rows that lack their closing bracket end where the next one begins in the same column.
-    Tokenizer(std::string_view text, const Syntax& syntax, size_t repairs)
-        : m_text(text), m_syntax(syntax), m_repairs(repairs)
+    /// Up to `repairs` rows that lack their closing bracket end where the next one begins in the same column,
+    /// and up to `strayRepairs` closing brackets too many are passed over where the text goes on inside the
+    /// list that they would close.
+    Tokenizer(std::string_view text, const Syntax& syntax, size_t repairs, size_t strayRepairs)
+        : m_text(text), m_syntax(syntax), m_repairs(repairs), m_strayRepairs(strayRepairs)
     {
         while (m_at < m_text.size())
             scan();
@@ -45,14 +47,19 @@ public:
 
     std::vector<Token> tokens;
     size_t unclosedCount = 0;
+    size_t strayCount = 0;
     /// The lines of the first fault of each kind, or 0.
     int unclosedLine = 0;
     int strayLine = 0;
+    /// The line of the first closing bracket that was passed over, or 0.
+    int passedOverLine = 0;
 
 private:
     struct OpenList {
         size_t index;
         size_t column;
+        /// Of the first word on the line where the list opens.
+        size_t indent;
     };
 
     void scan()
@@ -60,7 +67,7 @@ private:
         const char c = m_text[m_at];
         if (cppIsSpace(c))
             skipTo(m_at + 1);
-        else if (c == m_syntax.comment)
+        else if (c == m_syntax.comment || (c == m_syntax.lineComment && isLineStart()))
             skipTo(m_text.find('\n', m_at));
         else if (m_syntax.isProgram && m_text.substr(m_at, 2) == "/*")
             skipBlockComment();
@@ -123,6 +130,12 @@ private:
         return at;
     }
 
+    /// Whether only blanks stand before the position on its line.
+    bool isLineStart() const
+    {
+        return std::ranges::all_of(m_text.substr(m_lineStart, m_at - m_lineStart), cppIsSpace);
+    }
+
     bool isAtLineStart() const { return tokens.empty() || tokens.back().line != m_line; }
 
     void add(Token::Kind kind, size_t length)
@@ -139,14 +152,49 @@ private:
             --m_repairs;
             abandonList();
         }
-        m_open.push_back({tokens.size(), column});
+        m_open.push_back({tokens.size(), column, indentOf(m_lineStart)});
         add(Token::Open, 1);
+    }
+
+    size_t indentOf(size_t lineStart) const
+    {
+        const size_t first = m_text.find_first_not_of(" \t", lineStart);
+        return (first == std::string_view::npos ? m_text.size() : first) - lineStart;
+    }
+
+    /// Whether the bracket at the position closes its list too early: the list began on an earlier line, and
+    /// the next line goes on deeper than the line that began it.
+    bool isStrayClose() const
+    {
+        const OpenList& list = m_open.back();
+        if (tokens[list.index].line == m_line)
+            return false;
+        const size_t lineEnd = m_text.find('\n', m_at);
+        if (lineEnd == std::string_view::npos)
+            return false;
+        const std::string_view rest = m_text.substr(m_at + 1, lineEnd - m_at - 1);
+        const size_t restStart = rest.find_first_not_of(" \t\r");
+        if (restStart != std::string_view::npos && rest[restStart] != m_syntax.comment)
+            return false;
+        const size_t next = m_text.find_first_not_of(" \t\r\n", lineEnd);
+        if (next == std::string_view::npos || m_text[next] == m_syntax.close ||
+            m_text[next] == m_syntax.comment)
+            return false;
+        const size_t nextLineStart = m_text.rfind('\n', next) + 1;
+        return next - nextLineStart > list.indent;
     }
 
     void closeList()
     {
         if (m_open.empty()) {
+            ++strayCount;
             strayLine = strayLine > 0 ? strayLine : m_line;
+            ++m_at;
+            return;
+        }
+        if (m_strayRepairs > 0 && isStrayClose()) {
+            --m_strayRepairs;
+            passedOverLine = passedOverLine > 0 ? passedOverLine : m_line;
             ++m_at;
             return;
         }
@@ -187,6 +235,7 @@ private:
     std::string_view m_text;
     Syntax m_syntax;
     size_t m_repairs;
+    size_t m_strayRepairs;
     size_t m_at = 0;
     size_t m_lineStart = 0;
     int m_line = 1;
@@ -197,9 +246,12 @@ private:
 
 std::vector<Token> tokenize(std::string_view text, const Syntax& syntax)
 {
-    Tokenizer file(text, syntax, 0);
-    if (file.unclosedCount > 0)
-        file = Tokenizer(text, syntax, file.unclosedCount);
+    Tokenizer file(text, syntax, 0, 0);
+    if (file.unclosedCount > 0 || file.strayCount > 0)
+        file = Tokenizer(text, syntax, file.unclosedCount, file.strayCount);
+    if (file.passedOverLine > 0)
+        db::error("Line %d: Unexpected '%c' within a section, passed over\n", file.passedOverLine,
+                  syntax.close);
     if (file.strayLine > 0)
         db::error("Line %d: Unexpected '%c' outside any section\n", file.strayLine, syntax.close);
     if (file.unclosedLine > 0)

@@ -15,6 +15,9 @@ struct Syntax {
     char close;
     /// Starts a comment that ends with the line.
     char comment;
+    /// Starts a comment that ends with the line where it is the first character of the line but blanks; 0 for
+    /// none.
+    char lineComment;
     /// Whether the text is a program, with strings, block comments and references to parameters.
     bool isProgram;
 };

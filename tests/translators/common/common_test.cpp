@@ -28,6 +28,24 @@ TEST_F(Common, WarningsEndWithOneNotice)
     EXPECT_EQ(messages, "0! 01! ");
 }
 
+TEST_F(Common, AWarningThatWasSilencedIsCountedInOneLine)
+{
+    db::m_MaxErrCount = 2;
+    const struct {
+        int calls;
+        std::string expected;
+    } cases[] = {{0, ""}, {1, "0"}, {2, "01! w: 2 in all\n"}, {5, "01! w: 5 in all\n"}};
+    for (const auto& c : cases) {
+        messages.clear();
+        io::WarningLimit limit(io::WarningLimit::NoticeFollowsLast, "! ");
+        for (int i = 0; i < c.calls; ++i)
+            limit([&] { db::warn("%d", i); });
+        EXPECT_EQ(limit.count(), uint64_t(c.calls));
+        limit.reportCount("w");
+        EXPECT_EQ(messages, c.expected) << c.calls;
+    }
+}
+
 TEST_F(Common, EveryKindOfExceptionIsReportedAsText)
 {
     void (*const throwers[])() = {

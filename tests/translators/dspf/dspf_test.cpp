@@ -144,6 +144,22 @@ TEST_F(Dspf, AResistorIsDrawnFromTheBestGeometryThatItHas)
     }
 }
 
+TEST_F(Dspf, BadResistorsAreReportedUpToTheLimitAndCounted)
+{
+    db::m_MaxErrCount = 2;
+    std::string lines = "*|S (n:1 1 1)\n*|S (n:2 11 3)\n";
+    for (int i = 0; i < 4; ++i)
+        lines += cppFormat("R%d n:1 n:2 5 $m1\n", i);
+    const Outcome outcome = readBlock(lines);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.err,
+                HasSubstr("Bad resistor (line 5) ignored.\nerror: Bad resistor (line 6) ignored.\n"
+                          "error: Further errors will be suppressed\n"));
+    EXPECT_THAT(outcome.err, testing::Not(HasSubstr("line 7")));
+    EXPECT_THAT(outcome.err, HasSubstr("Bad resistors: 4 in all\n"));
+    EXPECT_EQ(network("top").resistors.size(), 4U);
+}
+
 TEST_F(Dspf, EachSubcircuitStartsAfresh)
 {
     ASSERT_THAT(

@@ -25,7 +25,7 @@ struct EdifIn : EdifTest {
         EXPECT_THAT(circuitOf(find("chip", "stage/a", "sym")),
                     ElementsAre("pin D INPUT", "pin Q OUTPUT", "net D", "net Q"));
         EXPECT_THAT(circuitOf(find("chip", "stage/a", "schematic")),
-                    ElementsAre("pin Q INOUT", "pin D[1] INOUT",
+                    ElementsAre("pin Q OUTPUT", "pin D[1] INPUT",
                                 "inst I<1> gates/nand2 100,-40 o7 w=2.01e-06 m#=2 fast=1 model=a(\"b\"/c",
                                 "inst R1 parts-1/res! 300,0 o0",
                                 "inst PIN0 basic/ipin 200,100 o2 use=pin pinName=Q", "net Q I<1>.Y R1.+",
@@ -139,6 +139,42 @@ TEST_F(EdifIn, AnExternalLibraryIsReadIntoNothing)
     EXPECT_EQ(find("far", "inv", "symbol").getNumPins(), 0U);
 }
 
+TEST_F(EdifIn, ALineEndWithinAStringIsLeftOut)
+{
+    // Some writers wrap every line at a fixed column, also within a string.
+    const struct {
+        std::string forms;
+        Strings expected;
+    } cases[] = {
+        {"(cell (rename SCHEMATIC1 \"SCHEMAT\r\nIC1\") (view v (viewType SCHEMATIC) (interface)))",
+         {"SCHEMATIC1/v"}},
+        {"(cell c (view (rename N \"N\nor\nmal\") (viewType SCHEMATIC) (interface)))", {"c/Normal"}},
+        {"(cell c (view v (viewType SCHEMATIC) (interface (port (rename D \"DAT\nA<0>\") (direction INPUT)))"
+         " (contents (portImplementation D (connectLocation (figure pin (dot (pt 0 0)))))"
+         " (net (rename D \"DAT\nA<0>\") (joined (portRef D))))))",
+         {"c/v", "pin DATA<0> INPUT", "c/schematic", "pin DATA<0> INPUT"}},
+        {"(cell c (view v (viewType SCHEMATIC) (contents (property note (string \"a long\n note\")))))",
+         {"c/schematic note=a long note"}},
+        {"(cell c (view v (viewType SCHEMATIC) (contents"
+         " (commentGraphics (annotate (stringDisplay \"first\nstage\" (display device)))))))",
+         {"c/schematic", "'firststage' 0,0 o0 a2"}},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        read("(edif d (library L " + c.forms + "))");
+        Strings found;
+        for (const cdb::cellView* view : db::getLibByName("L")->cellViews()) {
+            found.push_back(cppFormat("%s/%s", view->cellName(), view->viewName()) + propertiesOf(*view));
+            for (const cdb::pin* pin : view->pins())
+                found.push_back(cppFormat("pin %s %s", pin->name(), pin->getDirStr()));
+            std::ranges::copy(shapesOf(*view, Layer::Devices), std::back_inserter(found));
+        }
+        EXPECT_EQ(found, c.expected) << c.forms;
+    }
+    EXPECT_THAT(warnings, IsEmpty());
+    EXPECT_THAT(errors, IsEmpty());
+}
+
 TEST_F(EdifIn, AnInstanceLeavesTheNamesOfTheCellAroundIt)
 {
     read(R"edif((edif d (library L
@@ -147,6 +183,26 @@ TEST_F(EdifIn, AnInstanceLeavesTheNamesOfTheCellAroundIt)
        (view symbol (viewType SCHEMATIC) (interface (port P (direction OUTPUT))))))))edif");
     EXPECT_THAT(circuitOf(find("L", "c", "symbol")), ElementsAre("pin P OUTPUT", "net P"));
     EXPECT_THAT(circuitOf(find("L", "m", "symbol")), ElementsAre("pin A INPUT", "net A"));
+}
+
+TEST_F(EdifIn, ASchematicsPinHasTheDirectionOfItsPort)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"(port P (direction INPUT))", "pin P INPUT"},
+        {"(port P (direction output))", "pin P OUTPUT"},
+        {"(port P)", "pin P INOUT"},
+        {"(port Q (direction OUTPUT))", "pin P INOUT"},
+        {"(port (rename P \"P\") (direction OUTPUT))", "pin P OUTPUT"},
+        {"(port (array P 2) (direction INPUT))", "pin P[1] INPUT"},
+    };
+    for (const auto& [port, pin] : cases) {
+        db::closeLibs();
+        const std::string implemented = port.find("array") != port.npos ? "(member P 1)" : "P";
+        read("(edif d (library L (cell c (view symbol (viewType SCHEMATIC) (interface " + port +
+             ") (contents (portImplementation " + implemented +
+             " (connectLocation (figure pin (dot (pt 0 0))))))))))");
+        EXPECT_EQ(circuitOf(find("L", "c", "schematic")).front(), pin) << port;
+    }
 }
 
 TEST_F(EdifIn, APortThatStaysOffItsNetIsReported)
@@ -202,7 +258,7 @@ TEST_F(EdifIn, PropertiesHaveTheirValues)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"(string \"%72 105%%33% 5% or 6%\")", " p=Hi! 5% or 6%"},
-        {"(string \"two\r\n    lines\")", " p=two lines"},
+        {"(string \"SCHEMAT\r\nIC1 and\n two\")", " p=SCHEMATIC1 and two"},
         {"(boolean \"true\")", " p=1"},
         {"(boolean (booleanDisplay (false) (display wire)))", " p=0"},
         {"(integer (integerDisplay -7 (display wire)))", " p=-7"},
@@ -225,9 +281,12 @@ TEST_F(EdifIn, ALibraryTakesItsUnitsFromItsScale)
         int dbuPerUU;
         int userUnits;
     } cases[] = {
-        {"1 (E 2540 -7) (unit DISTANCE)", true, 1, 1},     {"100 (E 25400 -6) (unit distance)", true, 100, 1},
-        {"(e 2 1) (E 1 -6) (unit DISTANCE)", true, 20, 0}, {"7 (E 1 -6) (unit DISTANCE)", false, 160, 1},
-        {"7 (E 1 -9) (unit TIME)", true, 1000, 0},         {"0 (E 254 -4) (unit DISTANCE)", true, 1000, 0},
+        {"1 (E 2540 -7) (unit DISTANCE)", true, 100, 1},   {"100 (E 25400 -6) (unit distance)", true, 100, 1},
+        {"1 (e 254 -7) (unit distance)", true, 1000, 1},   {"1 (e 254 -9) (unit DISTANCE)", true, 100000, 1},
+        {"160 (e 254 -4) (unit DISTANCE)", true, 160, 1},  {"16 (E 254 -5) (unit DISTANCE)", true, 160, 1},
+        {"(e 2 1) (E 1 -6) (unit DISTANCE)", true, 20, 0}, {"1 (E 1 -9) (unit DISTANCE)", true, 1000, 0},
+        {"7 (E 1 -6) (unit DISTANCE)", false, 160, 1},     {"7 (E 1 -9) (unit TIME)", true, 1000, 0},
+        {"0 (E 254 -4) (unit DISTANCE)", true, 1000, 0},   {"1 (E 254 -3) (unit DISTANCE)", true, 1000, 0},
     };
     for (const auto& c : cases) {
         db::closeLibs();
@@ -236,7 +295,7 @@ TEST_F(EdifIn, ALibraryTakesItsUnitsFromItsScale)
         EXPECT_EQ(lib().dbuPerUU(), c.dbuPerUU) << c.scale;
         EXPECT_EQ(lib().userUnits, c.userUnits) << c.scale;
     }
-    EXPECT_THAT(errors, ElementsAre(HasSubstr("Invalid scale")));
+    EXPECT_THAT(errors, ElementsAre(HasSubstr("Invalid scale"), HasSubstr("Invalid scale")));
 
     // A property's unit is its own.
     db::closeLibs();
@@ -276,6 +335,18 @@ TEST_F(EdifIn, AFaultyFormIsReportedAndTheRestIsRead)
         EXPECT_THAT(circuitOf(readContents(form + " (net after)")), ElementsAre("net after")) << form;
         EXPECT_EQ(messages, message);
     }
+}
+
+TEST_F(EdifIn, AnUnknownKeywordIsReportedUpToTheLimitAndCounted)
+{
+    db::m_MaxErrCount = 3;
+    readContents(
+        "(designator \"U1\") (Designator \"U2\") (portInstance a) (DESIGNATOR \"U3\") (designator \"U4\")");
+    EXPECT_THAT(warnings,
+                ElementsAre("Unimplemented keyword 'designator'\n", "Unimplemented keyword 'Designator'\n",
+                            "Unimplemented keyword 'portInstance'\n", "Unimplemented keyword 'DESIGNATOR'\n",
+                            "Further warnings will be suppressed\n",
+                            "Unimplemented keyword 'designator': 4 in all\n"));
 }
 
 TEST_F(EdifIn, BrokenSyntaxIsAnErrorAndMakesNothing)

@@ -28,6 +28,38 @@ struct EdifOut : EdifTest {
         return lines;
     }
 
+    /// A line for each library, layer and cell view, and for each object in the views, in the order of the
+    /// lines. Views are known by their kind, as the file has only one name for them.
+    static Strings databaseOf()
+    {
+        Strings lines;
+        for (const cdb::library* lib : *db::m_libs) {
+            lines.push_back(cppFormat("%s %d %d", lib->libName(), lib->dbuPerUU(), lib->userUnits));
+            const cdb::techFile& tech = *lib->tech();
+            for (int layer = 0; layer < tech.numLayers(); ++layer) {
+                const cdb::Layer& record = tech.layerTable(layer);
+                lines.push_back(cppFormat("%s layer %d %s/%s %d,%d,%d %d", lib->libName(), layer,
+                                          tech.getLayerName(layer), tech.getLayerPurpose(layer),
+                                          record.color.red, record.color.green, record.color.blue,
+                                          record.visible));
+            }
+            for (const cdb::cellView* view : lib->cellViews()) {
+                const std::string name =
+                    cppFormat("%s/%s/%s ", lib->libName(), view->cellName(),
+                              view->viewKind() == cdb::ViewKind::Symbol ? "symbol" : "schematic");
+                lines.push_back(name + std::to_string(view->userUnits) + propertiesOf(*view));
+                for (const std::string& line : circuitOf(*view))
+                    lines.push_back(name + line);
+                for (const cdb::lpp* objects : view->getLppList()) {
+                    for (const std::string& shape : shapesOf(*view, objects->layer()))
+                        lines.push_back(name + std::to_string(objects->layer()) + ' ' + shape);
+                }
+            }
+        }
+        std::ranges::sort(lines);
+        return lines;
+    }
+
     /// Places a cell, which is given a symbol, in the schematic of another; both are named as LIB/CELL.
     static cdb::inst* place(std::string_view parent, std::string_view child, std::string_view name = {})
     {
@@ -68,9 +100,10 @@ TEST_F(EdifOut, WrittenAndReadAgainADesignIsTheSame)
         openHostLibraries();
         read(test::readFile(file));
         EXPECT_EQ(contentsNow("symbol"), before) << externals;
-        EXPECT_THAT(circuitOf(find("chip", "top", "symbol")), ElementsAre("pin in INPUT", "net in"));
+        // A cell that is only a schematic comes back as one view.
+        EXPECT_EQ(db::getLibByName("chip")->dbFindCellByName("top")->cellViews().size(), 1U);
         EXPECT_THAT(circuitOf(find("chip", "top", "schematic")),
-                    ElementsAre("pin in INOUT", "inst first chip/stage/a 0,0 o0",
+                    ElementsAre("pin in INPUT", "inst first chip/stage/a 0,0 o0",
                                 "inst second chip/stage/a 200,0 o4", "net in first.D[0]",
                                 "net IN first.Q second.D[1]"));
         const cdb::library& gates = *db::getLibByName("gates");
@@ -80,6 +113,64 @@ TEST_F(EdifOut, WrittenAndReadAgainADesignIsTheSame)
     }
     EXPECT_THAT(errors, IsEmpty());
     EXPECT_THAT(warnings, IsEmpty());
+}
+
+TEST_F(EdifOut, AReadAndAWriteAreAFixpoint)
+{
+    // In the styles of several editors: wrapped lines, figure groups of their own, arrays and pin instances.
+    const struct {
+        const char* fixture;
+        const char* libName;
+        const char* top;
+        const char* externals;
+        /// Shows that the first read has found what the style is about.
+        const char* read;
+    } cases[] = {
+        {"wrapped.edf", "DESIGNS", "SCHEMATIC1", "parts-1 basic",
+         "DESIGNS/SCHEMATIC1/schematic pin DATA_IN INPUT"},
+        {"grouped.edf", "cells", "top", "parts-1 basic", "cells/and2/symbol 0 arc 30,0 r30 -90+180"},
+        {"design.edf", "chip", "top", "parts-1 basic",
+         "chip/stage/a/schematic inst PIN0 basic/ipin 200,100 o2 use=pin pinName=Q"},
+    };
+    const auto withoutTimeStamp = [](std::string text) {
+        const size_t stamp = text.find("(timestamp ");
+        return text.erase(stamp, text.find(')', stamp) - stamp);
+    };
+    for (const auto& c : cases) {
+        openHostLibraries();
+        read(test::readFile(test::sourcePath(std::string("tests/translators/edif/") + c.fixture)));
+        const Strings first = databaseOf();
+        EXPECT_THAT(first, Contains(c.read));
+        const std::string written = write(c.libName, c.top, c.externals);
+        openHostLibraries();
+        read(written);
+        const Strings second = databaseOf();
+        Strings lost, gained;
+        std::ranges::set_difference(first, second, std::back_inserter(lost));
+        std::ranges::set_difference(second, first, std::back_inserter(gained));
+        EXPECT_THAT(lost, IsEmpty()) << c.fixture;
+        EXPECT_THAT(gained, IsEmpty()) << c.fixture;
+        EXPECT_EQ(withoutTimeStamp(write(c.libName, c.top, c.externals)), withoutTimeStamp(written))
+            << c.fixture;
+    }
+}
+
+TEST_F(EdifOut, APinInstanceThatNothingShowsIsDrawnAtItsOrigin)
+{
+    place("L/top", "L/leaf");
+    cdb::cellView& top = find("L", "top", "schematic");
+    cdb::cellView& pinMaster = *db::getLibByName("L")->dbOpenCellView("ipin", "symbol", 'a');
+    pinMaster.dbAddProp("type", "pin");
+    top.dbCreateInst(pinMaster.masterName(), {30, 40}, R0, 1.0, "P1")->dbAddProp("pinName", "A");
+    top.dbCreatePin("A", top.dbCreateNet("A"), db_PinDirection::Input);
+    const std::string text = write("L", "top");
+    EXPECT_THAT(linesOf(text, {"(figure pin", "(origin"}),
+                ElementsAre("(origin (pt 0 0))", "(origin (pt 40 50))", "(figure pin (dot (pt 30 40)))",
+                            "(origin (pt 30 40))"));
+    db::closeLibs();
+    read(text);
+    EXPECT_THAT(shapesOf(find("L", "top", "schematic"), cdb::Layer::Pins),
+                ElementsAre("ellipse 28,38 32,42 on A"));
 }
 
 TEST_F(EdifOut, ReferencesUseTheIdentifiersOfTheDefinitions)
@@ -183,6 +274,28 @@ TEST_F(EdifOut, AFigureGroupIsDefinedOnce)
                 ElementsAre("(scale 1000 (E 1 -6) (unit DISTANCE))", "(figureGroup m1",
                             "(property layerNumber (integer 1))", "(figureGroup device", "(figureGroup wire",
                             "(figureGroup pin", "(figureGroup instance"));
+}
+
+TEST_F(EdifOut, TheScaleStatesTheUnitsOfTheView)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"1 (e 254 -7)", "(scale 1000 (E 25400 -6) (unit DISTANCE))"},
+        {"1 (e 254 -9)", "(scale 100000 (E 25400 -6) (unit DISTANCE))"},
+        {"160 (E 25400 -6)", "(scale 160 (E 25400 -6) (unit DISTANCE))"},
+        {"1 (E 1 -9)", "(scale 1000 (E 1 -6) (unit DISTANCE))"},
+    };
+    for (const auto& [scale, written] : cases) {
+        db::closeLibs();
+        read("(edif d (library L (technology (numberDefinition (scale " + scale +
+             " (unit DISTANCE)))) (cell top (view schematic (viewType SCHEMATIC) (interface)))))");
+        const auto units = std::pair(db::getLibByName("L")->dbuPerUU(), db::getLibByName("L")->userUnits);
+        const std::string text = write("L", "top");
+        EXPECT_THAT(linesOf(text, {"(scale"}), ElementsAre(written)) << scale;
+        db::closeLibs();
+        read(text);
+        EXPECT_EQ(std::pair(db::getLibByName("L")->dbuPerUU(), db::getLibByName("L")->userUnits), units)
+            << scale;
+    }
 }
 
 TEST_F(EdifOut, PropertiesKeepTheirValues)

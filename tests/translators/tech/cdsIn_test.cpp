@@ -96,6 +96,27 @@ drDefinePacket(
     EXPECT_THAT(messages, HasSubstr("Read 6 displays\nReading layer map file"));
 }
 
+TEST_F(CdsIn, ALineThatBeginsWithAHashIsAComment)
+{
+    const std::string colours = "drDefineColor(\n ( display red 255 0 0 )\n ( display blue 0 0 255 )\n)\n";
+    const struct {
+        std::string header;
+        bool isError;
+    } cases[] = {
+        {"# Copyright (c) the authors (see the licence; it applies)\n", false},
+        {"   #\t(indented; too\n", false},
+        {"; (a comment of the usual kind\n", false},
+        {"Copyright (see the licence; it applies)\n", true},
+    };
+    for (const auto& c : cases) {
+        errors.clear();
+        messages.clear();
+        read(c.header + colours, "");
+        EXPECT_THAT(messages, HasSubstr("Read 2 colors\n")) << c.header;
+        EXPECT_EQ(errors.size(), c.isError ? 1U : 0U) << c.header;
+    }
+}
+
 TEST_F(CdsIn, SomeFaultsEndTheRead)
 {
     std::string wideRow;
@@ -252,9 +273,6 @@ lxMPPTemplates(
   nimp 0.2 t 0.05 0.1
   v1 0.2 0.3 t 0 center 0.4 0 0
  )
- (unknown
-  diff techParam("w") t flush 0 0 center 0
- )
  ("ring"
   (("diff" "drawing") 0.6 t extend 0.1 0.2 center 0)
   ((("m1" "pin") 0.4 t 0 center 1.005 -0.1 ("net" 1))
@@ -263,6 +281,9 @@ lxMPPTemplates(
   (
    (("v1" "drawing") 0.2 0.2 t 0 center 0.25 0.1 0.1 minimum)
   )
+ )
+ (unknown
+  diff techParam("w") t flush 0 0 center 0
  )
 )
 ))tf";
@@ -278,6 +299,35 @@ lxMPPTemplates(
     EXPECT_THAT(warnings, IsEmpty());
 }
 
+TEST_F(CdsIn, APathTemplateThatRefersToAParameterEndsItsSection)
+{
+    const struct {
+        std::string master;
+        std::string part;
+        Strings parts;
+    } cases[] = {
+        {"diff techParam(\"w\") t flush 0 0 center 0", "nimp 0.2 t 0 0", {}},
+        {"diff (techParam \"w\") t flush 0 0 center 0", "nimp 0.2 t 0 0", {}},
+        {"(diff (TECHPARAM \"w\") t flush 0 0 center 0)", "nimp 0.2 t 0 0", {}},
+        {"diff 0.6 t flush (minus (techParam \"e\") 0.1) 0 center 0", "nimp 0.2 t 0 0", {}},
+        {"diff 0.6 t flush 0 0 center 0",
+         "m1 0.4 t 0 center 0 0\n  nimp (techParam \"e\") t 0 0",
+         {"diff:drawing 600 0 0 0 0", "m1:drawing 200 0 0 100 100"}},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        messages.clear();
+        errors.clear();
+        readOnLayers("lxMPPTemplates(\n (before\n  diff 0.6 t flush 0 0 center 0\n )\n (refused\n  " +
+                     c.master + "\n  " + c.part + "\n )\n (after\n  diff 0.6 t flush 0 0 center 0\n )\n)\n");
+        EXPECT_THAT(templateParts(lib(), "before"), ElementsAre("diff:drawing 600 0 0 0 0")) << c.master;
+        EXPECT_EQ(templateParts(lib(), "refused"), c.parts) << c.master;
+        EXPECT_EQ(lib().getMPPRule("after"), nullptr) << c.master;
+        EXPECT_THAT(errors, ElementsAre("MPP techParams not supported yet!\n")) << c.master;
+        EXPECT_THAT(messages, testing::Not(HasSubstr("multipart paths"))) << c.master;
+    }
+}
+
 TEST_F(CdsIn, AMissingParenthesisIsReportedAndCostsOnlyItsRow)
 {
     readOnLayers(
@@ -286,6 +336,31 @@ TEST_F(CdsIn, AMissingParenthesisIsReportedAndCostsOnlyItsRow)
     EXPECT_EQ(layer("m2").width, 200);
     EXPECT_EQ(layer("v1").type, lyrType::Cut);
     EXPECT_THAT(errors, ElementsAre(HasSubstr("Line 2: ")));
+}
+
+TEST_F(CdsIn, AClosingParenthesisTooManyIsReportedWhereItStands)
+{
+    const std::string display = "drDefineColor(\n ( display red 255 0 0 )\n)\ndrDefinePacket(\n ( display p "
+                                "blank solid red red )\n)\n";
+    const struct {
+        std::string rows;
+        std::string error;
+    } cases[] = {
+        {"  ( m1 drawing p t t t t t ) )\n  ( m2 drawing p t t t t t )\n",
+         "Line 3: Unexpected ')' within a section, passed over\n"},
+        // Where nothing follows within the section, the one too many is the last.
+        {"  ( m1 drawing p t t t t t )\n  ( m2 drawing p t t t t t ) ) ; the last\n",
+         "Line 6: Unexpected ')' outside any section\n"},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        errors.clear();
+        tech().createLayer("m1", "drawing");
+        tech().createLayer("m2", "drawing");
+        read(display, "layerDefinitions(\n techDisplays(\n" + c.rows + " )\n)\n");
+        EXPECT_THAT(errors, ElementsAre(c.error)) << c.rows;
+        EXPECT_EQ(layer("m2").color, (cdb::Color{255, 0, 0})) << c.rows;
+    }
 }
 
 TEST_F(CdsIn, EveryTruncationIsReportedAndLeavesNoHalfVia)
