@@ -3,6 +3,7 @@
 #include "libcdb/cdb.h"
 
 #include <iosfwd>
+#include <map>
 
 namespace host {
 
@@ -25,6 +26,10 @@ public:
 
     /// Where results go.
     std::ostream& out;
+
+    /// By library, the cell that the last DXF drawing read into it became; a drawing is written from that
+    /// cell when no other is named.
+    std::map<std::string, std::string, std::less<>> drawings;
 
     /// Set by a step that has failed without reporting an error.
     bool failed = false;

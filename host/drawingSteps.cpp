@@ -39,6 +39,7 @@ struct ReadDxf : Step {
         io_DxfIn reader(lib.libName(), top.c_str(), dbu.value_or(lib.dbuPerUU()));
         if (!DL_Dxf().in(file, &reader))
             cppThrow("Can't open file " + file + "\n");
+        context.drawings[lib.libName()] = top;
     }
 };
 
@@ -53,7 +54,10 @@ struct WriteDxf : Step {
     void declare(Arguments& arguments) override
     {
         arguments.required("FILE", file, "the drawing");
-        arguments.option("--cell", cell, "the cell whose layout is written (default: the only top cell)");
+        arguments.option(
+            "--cell", cell,
+            "the cell whose layout is written (default: the one that read-dxf made, else the only "
+            "top cell)");
         arguments.flag("--labels", labels, "write labels");
         arguments.flag("--all-layers", allLayers, "write invisible layers too");
         arguments.flag("--net-names", netNames, "write the net name of each rectangle and polygon");
@@ -63,7 +67,15 @@ struct WriteDxf : Step {
 
     void run(Context& context) override
     {
-        const std::string top = cell.empty() ? context.cellView(cell, "layout").cellName() : cell;
+        const cdb::library& lib = context.library();
+        // A drawing holds blocks that nothing inserts, and the spaces of the model and the paper, so it has
+        // many top cells; the one that it was read into is the drawing.
+        const auto drawing = context.drawings.find(std::string_view(lib.libName()));
+        const bool isDrawn =
+            drawing != context.drawings.end() && lib.dbFindCellViewByName(drawing->second, "layout");
+        const std::string top = !cell.empty() ? cell
+                                : isDrawn     ? drawing->second
+                                              : context.cellView(cell, "layout").cellName();
         io_DxfOut().write(context.library().libName(), top.c_str(), file.c_str(), labels, allLayers, netNames,
                           netTextHeight);
     }

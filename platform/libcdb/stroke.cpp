@@ -47,12 +47,15 @@ void addCorner(std::vector<Point>& outline, Point before, Point at, Point after,
         outline.insert(outline.end(), {in.from(at, 0, half), at, out.from(at, 0, half)});
 }
 
-/// Adds the right-hand edge of `line` from its first corner on, and its far end.
-void addSide(std::vector<Point>& outline, PointSpan line, Heading last, double half, double reach,
-             bool isRound)
+/// Adds the right-hand edge of `line` at its points `from` to `to`: the corners, and the far end of the wire
+/// when `to` is the last point.
+void addSide(std::vector<Point>& outline, PointSpan line, size_t from, size_t to, Heading last, double half,
+             double reach, bool isRound)
 {
-    for (size_t i = 1; i + 1 < line.size(); ++i)
+    for (size_t i = std::max<size_t>(from, 1); i <= to && i + 1 < line.size(); ++i)
         addCorner(outline, line[i - 1], line[i], line[i + 1], half);
+    if (to + 1 < line.size())
+        return;
 
     if (!isRound) {
         outline.insert(outline.end(),
@@ -100,11 +103,27 @@ std::vector<Point> Stroke::outline(PointSpan centreLine) const
     const auto [beginReach, endReach] = reach();
     const double half = std::abs(width / 2.0);
 
+    const size_t end = line.size() - 1;
     std::vector<Point> points;
     points.reserve(2 * line.size() + 2);
-    addSide(points, line, last, half, endReach, style == PathStyle::Round);
+    addSide(points, line, 0, end, last, half, endReach, style == PathStyle::Round);
     std::ranges::reverse(line);
-    addSide(points, line, first, half, beginReach, style == PathStyle::Round);
+    addSide(points, line, 0, end, first, half, beginReach, style == PathStyle::Round);
+    return points;
+}
+
+std::vector<Point> Stroke::outline(PointSpan centreLine, size_t from, size_t to) const
+{
+    const size_t end = centreLine.size() - 1;
+    const Heading last(centreLine[end - 1], centreLine[end]);
+    const Heading first(centreLine[1], centreLine[0]);
+    const auto [beginReach, endReach] = reach();
+    const double half = std::abs(width / 2.0);
+
+    std::vector<Point> points;
+    addSide(points, centreLine, from, to, last, half, endReach, style == PathStyle::Round);
+    const std::vector<Point> reversed(centreLine.rbegin(), centreLine.rend());
+    addSide(points, reversed, end - to, end - from, first, half, beginReach, style == PathStyle::Round);
     return points;
 }
 

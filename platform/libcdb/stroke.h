@@ -28,6 +28,11 @@ struct Stroke {
     /// overlaps itself where the wire does.
     std::vector<Point> outline(PointSpan centreLine) const;
 
+    /// The part of `outline` between the points `from` and `to` of a centre line that repeats no point
+    /// (from < to). Where one of them is an inner point the part is cut across its corner, from the corner's
+    /// points on one edge to those on the other, so that the parts of one wire together cover it exactly.
+    std::vector<Point> outline(PointSpan centreLine, size_t from, size_t to) const;
+
     /// The box of `outline`; for a wire along an axis it costs no allocation.
     Rect bBox(PointSpan centreLine) const;
 

@@ -59,6 +59,8 @@ struct Element {
     /// The string of a text, or the structure name of a reference.
     std::string text;
     db_TextAlign align = db_TextAlign::LeftTop;
+    /// Whether a field of PRESENTATION was 3, which was taken as 0.
+    bool hasUnknownJustification = false;
     bool isReflected = false;
     int turns = 0;
     double magnification = 1;
@@ -210,6 +212,7 @@ private:
     VertexReport m_reportVertex = std::bind_front(&Reader::reportVertex, this);
     WarningLimit m_cleanUpWarnings{WarningLimit::NoticeReplacesLast};
     WarningLimit m_layerErrors{WarningLimit::NoticeFollowsLast};
+    WarningLimit m_justificationWarnings{WarningLimit::NoticeFollowsLast};
 };
 
 } // namespace io::gds

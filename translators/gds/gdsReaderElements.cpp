@@ -48,6 +48,7 @@ void Element::begin(ElementKind newKind)
     stroke = {};
     text.clear();
     align = db_TextAlign::LeftTop;
+    hasUnknownJustification = false;
     isReflected = false;
     turns = 0;
     magnification = 1;
@@ -286,10 +287,12 @@ void Reader::gdsReadPresentation()
         return;
     const uint16_t bits = m_records.readShort();
     dump("\t\tPresentation : ", bits);
-    const int horizontal = bits & 3;
-    const int vertical = bits >> 2 & 3;
-    if (horizontal == 3 || vertical == 3)
-        cppUnreachable();
+    // A field of 3 means nothing, yet some editors write it; the text is reported at its end, by name.
+    int horizontal = bits & 3;
+    int vertical = bits >> 2 & 3;
+    m_element.hasUnknownJustification = horizontal == 3 || vertical == 3;
+    horizontal %= 3;
+    vertical %= 3;
     m_element.align = makeAlign(horizontal, vertical);
 }
 

@@ -69,6 +69,10 @@ void Reader::gdsEndElem()
         return m_records.report(
             cppFormat("%s without %s skipped in cell %s", m_element.name(), missing, m_view->cellName()));
     }
+    if (m_element.kind == ElementKind::Aref && (m_element.columns == 0 || m_element.rows == 0)) {
+        return m_records.report(cppFormat("AREF of %u columns and %u rows skipped in cell %s",
+                                          m_element.columns, m_element.rows, m_view->cellName()));
+    }
     if (cdb::dbObj* object = createObject()) {
         for (const auto& [attribute, value] : m_element.properties)
             m_options.attributes.apply(*m_view, *object, attribute, value);
@@ -219,6 +223,12 @@ cdb::shape* Reader::createPath()
 
 cdb::shape* Reader::createText()
 {
+    if (m_element.hasUnknownJustification) {
+        m_justificationWarnings([this] {
+            db::warnNoPrompt("Text %s in cell %s has a justification of 3, which is read as 0\n",
+                             m_element.text.c_str(), m_view->cellName());
+        });
+    }
     return created(m_view->dbCreateLabel(m_element.points[0], m_element.text, m_element.orient(),
                                          m_options.scale * m_element.magnification, m_element.align,
                                          m_layer));

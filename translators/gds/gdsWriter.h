@@ -54,6 +54,7 @@ private:
     void writePath(const cdb::path& path, Pairs pairs);
     void writePathPieces(const cdb::path& path, Pairs pairs, size_t limit);
     void writeRoundPieces(const cdb::path& path, cdb::PointSpan points, Pairs pairs, size_t limit);
+    void writeOutlinePieces(const cdb::path& path, cdb::PointSpan points, Pairs pairs, size_t limit);
     void writeSegment(const cdb::segment& segment, Pairs pairs);
     void writeLine(const cdb::line& line, Pairs pairs);
     void writeEllipse(const cdb::ellipse& ellipse, Pairs pairs);

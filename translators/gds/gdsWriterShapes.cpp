@@ -12,6 +12,11 @@ using cdb::PathStyle;
 /// A boundary repeats its first point.
 constexpr size_t maxOutlinePoints = maxPoints - 1;
 
+/// The most points that the outline of one stretch of a wire has: up to three at each corner on each edge,
+/// and two round ends when the wire is one stretch long.
+constexpr size_t capPoints = 16;
+constexpr size_t stretchOutlinePoints = 4 * 3 + 2 * capPoints;
+
 /// Older tools refuse shapes with more vertices than these.
 constexpr size_t traditionalPathLimit = 200;
 constexpr size_t traditionalPolygonLimit = 600;
@@ -56,6 +61,18 @@ bool hasExactMiddle(cdb::Point from, cdb::Point to)
 cdb::Point middleOf(cdb::Point from, cdb::Point to)
 {
     return {int((int64_t(from.x) + to.x) / 2), int((int64_t(from.y) + to.y) / 2)};
+}
+
+/// Whether each piece of the line runs along an axis or a diagonal.
+bool isOctilinear(cdb::PointSpan points)
+{
+    for (size_t i = 1; i < points.size(); ++i) {
+        const int64_t dx = int64_t(points[i].x) - points[i - 1].x;
+        const int64_t dy = int64_t(points[i].y) - points[i - 1].y;
+        if (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy))
+            return false;
+    }
+    return true;
 }
 
 cdb::Point firstOf(cdb::PointSpan points)
@@ -219,6 +236,9 @@ void Writer::writePathPieces(const cdb::path& path, Pairs pairs, size_t limit)
     if (points.size() == 1)
         points.push_back(points.front());
 
+    const size_t outlineLimit = std::min(limit, maxOutlinePoints);
+    if (!isOctilinear(points) && path.width() > 0 && outlineLimit >= stretchOutlinePoints)
+        return writeOutlinePieces(path, points, pairs, outlineLimit);
     if (path.stroke().style == PathStyle::Round)
         return writeRoundPieces(path, points, pairs, limit);
 
@@ -249,6 +269,27 @@ void Writer::writeRoundPieces(const cdb::path& path, cdb::PointSpan points, Pair
         piece.push_back(points[i]);
     }
     writePaths(path, piece, path.stroke(), pairs);
+}
+
+void Writer::writeOutlinePieces(const cdb::path& path, cdb::PointSpan points, Pairs pairs, size_t limit)
+{
+    // Where a wire turns at other angles, the corners of a piece's end lie on the wire's edge but off the
+    // grid, and rounding them leaves slivers inside or outside of it. So each piece is written as the wire's
+    // own outline between two of its corners, cut across each from its points on one edge to those on the
+    // other: it has only points of the wire's outline, and the pieces cover the wire exactly.
+    const size_t last = points.size() - 1;
+    // Most corners have one point on each edge.
+    const size_t span = (limit - 2 * capPoints) / 2;
+    for (size_t from = 0; from < last;) {
+        size_t to = std::min(last, from + span);
+        std::vector<cdb::Point> outline = path.stroke().outline(points, from, to);
+        while (outline.size() > limit && to > from + 1) {
+            to = from + std::max<size_t>(1, (to - from) * limit / outline.size() * 9 / 10);
+            outline = path.stroke().outline(points, from, to);
+        }
+        writeBoundaries(&path, outline, pairs);
+        from = to;
+    }
 }
 
 void Writer::writeSegment(const cdb::segment& segment, Pairs pairs)

@@ -99,7 +99,9 @@ void Writer::selectCells()
         if (!m_options.allCells && !names.contains(std::string_view(cell->name())))
             continue;
         const std::vector<cdb::cellView*> views = listedViews(cell);
-        if (views.empty()) {
+        // Only a cell that was asked for is worth a word; the others, such as cells of netlists alone, simply
+        // have nothing to write.
+        if (views.empty() && !m_options.allCells) {
             db::infoNoPrompt("Skip writing cell %s as no valid view found in viewlist \"", cell->name());
             db::msgNoPrompt("%s\"\n", m_options.views.joined().c_str());
         }

@@ -11,6 +11,8 @@ import sys
 
 import ezdxf
 from ezdxf import recover
+from ezdxf.lldxf.encoding import decode_dxf_unicode
+from ezdxf.lldxf.validator import is_valid_layer_name
 
 
 def dbu(value):
@@ -110,7 +112,11 @@ if "--audit" in sys.argv:
     auditor = drawing.audit()
     # dxflib's fixed OBJECTS section names no owners, which ezdxf fills in.
     fixes = [fix for fix in auditor.fixes if fix.code != ezdxf.audit.AuditError.INVALID_OWNER_HANDLE]
-    for finding in auditor.errors + fixes:
+    # A name stands in the codepage, with \U+XXXX for the characters outside it. ezdxf decodes those in the
+    # layer table, but checks an entity's layer undecoded.
+    errors = [error for error in auditor.errors if error.code != ezdxf.audit.AuditError.INVALID_LAYER_NAME or
+              not is_valid_layer_name(decode_dxf_unicode(error.data))]
+    for finding in errors + fixes:
         print("audit:", finding.message)
     # DXF lets an entity name a layer that its table lacks, but not every reader copes.
     defined = {layer.dxf.name.lower() for layer in drawing.layers}

@@ -5,8 +5,10 @@ namespace {
 
 using namespace cdb;
 using namespace test;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 struct DxfIn : DbTest {
     /// A drawing from groups that are written "code value code value".
@@ -39,6 +41,34 @@ TEST_F(DxfIn, SamplesHoldWhatEzdxfFinds)
         const Outcome outcome = read(readFile(file));
         EXPECT_THAT(outcome, ExitsWith(outcome.err.find("Unsupported orientation") != std::string::npos));
         EXPECT_EQ(describe(lib()), describeWithEzdxf(file));
+    }
+}
+
+TEST_F(DxfIn, SamplesAreWrittenAgainWithoutNamingTheirCell)
+{
+    REQUIRE_SAMPLES();
+    // Areas are written as closed polylines, wide paths among them, and so are only counted.
+    const auto drawing = [](const Strings& lines) {
+        std::pair<Strings, size_t> found;
+        for (const std::string& line : lines) {
+            if (!line.starts_with("TOP "))
+                continue;
+            if (line.starts_with("TOP polygon ") || line.starts_with("TOP path "))
+                ++found.second;
+            else
+                found.first.push_back(line);
+        }
+        return found;
+    };
+    for (const std::string& file : samplesIn("dxf")) {
+        SCOPED_TRACE(file);
+        db::closeLibs();
+        const std::string written = tempPath("written.dxf");
+        const Outcome outcome = runSteps(
+            {"--keep-going", "read-dxf", writeFile("TOP.dxf", readFile(file)), "write-dxf", written});
+        EXPECT_THAT(outcome, ExitsWith(outcome.err.find("Unsupported orientation") != std::string::npos));
+        EXPECT_THAT(describeWithEzdxf(written, "--audit"), Not(Contains(HasSubstr("audit:"))));
+        EXPECT_EQ(drawing(describeWithEzdxf(written)), drawing(describe(lib())));
     }
 }
 
@@ -145,6 +175,42 @@ TEST_F(DxfIn, ASecondDrawingMayShareTheSpacesButNoCell)
     EXPECT_EQ(runSteps({"read-dxf", tempPath("second.dxf"), "--dbu", "5"}).err,
               "error: Cell already exists: second\n");
     EXPECT_EQ(lib().dbuPerUU(), 1000);
+}
+
+TEST_F(DxfIn, AWriteWithoutACellTakesTheDrawingThatWasRead)
+{
+    // The spaces and a block that nothing inserts are cells that nothing places.
+    const std::string file = writeFile(
+        "plan.dxf", drawing("0 LINE 8 a 10 0 20 0 11 1 21 1",
+                            "0 BLOCK 2 *Model_Space 0 ENDBLK 0 BLOCK 2 *Paper_Space 0 ENDBLK " + leaf));
+    const std::string written = tempPath("written.dxf");
+    // What is written is told by its one line, or the run fails with an error.
+    const struct {
+        Strings steps;
+        const char* error;
+        const char* line;
+    } cases[] = {
+        {{"read-dxf", file, "write-dxf", written}, nullptr, "TOP line 0 0 1000 1000 a"},
+        {{"read-dxf", file, "--cell", "floor", "write-dxf", written}, nullptr, "TOP line 0 0 1000 1000 a"},
+        {{"read-dxf", file, "write-dxf", written, "--cell", "leaf"}, nullptr, "TOP line 0 0 2000 1000 a"},
+        {{"read-dxf", file, "library", "other", "read-dxf", file, "--cell", "x", "library", "work",
+          "write-dxf", written},
+         nullptr,
+         "TOP line 0 0 1000 1000 a"},
+        {{"read-dxf", file, "library", "other", "write-dxf", written},
+         "error: Library other has 0 top cells with view layout; name a cell with --cell\n",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        const Outcome outcome = runSteps(c.steps);
+        if (!c.line) {
+            EXPECT_THAT(outcome.err, HasSubstr(c.error));
+            continue;
+        }
+        EXPECT_THAT(outcome, Succeeds());
+        EXPECT_THAT(describeWithEzdxf(written), ElementsAre(c.line)) << outcome.err;
+    }
 }
 
 TEST_F(DxfIn, FaultsAreErrors)

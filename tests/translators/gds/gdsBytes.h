@@ -91,6 +91,14 @@ inline Gds shorts(int type, std::initializer_list<int> values)
     return raw(type, data, 2);
 }
 
+/// A bit array, as PRESENTATION and STRANS are.
+inline Gds bits(int type, uint16_t value)
+{
+    std::string data;
+    putBigEndian(data, value, 2);
+    return raw(type, data, 1);
+}
+
 inline Gds longs(int type, std::initializer_list<int64_t> values)
 {
     std::string data;

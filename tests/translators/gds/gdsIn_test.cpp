@@ -379,6 +379,10 @@ TEST_F(GdsIn, ElementsWithoutTheirRecordsAreReportedAndDropped)
         {element(AREF, {text(SNAME, "B"), xy({{0, 0}, {1, 0}, {0, 1}})}), "AREF without COLROW skipped"},
         {element(AREF, {text(SNAME, "B"), shorts(COLROW, {1, 1}), xy({{0, 0}, {1, 0}})}),
          "AREF without three points skipped"},
+        {element(AREF, {text(SNAME, "B"), shorts(COLROW, {0, 2}), xy({{0, 0}, {0, 0}, {0, 20}})}),
+         "AREF of 0 columns and 2 rows skipped in cell A"},
+        {element(AREF, {text(SNAME, "B"), shorts(COLROW, {3, 0}), xy({{0, 0}, {30, 0}, {0, 0}})}),
+         "AREF of 3 columns and 0 rows skipped in cell A"},
     };
     for (const auto& [broken, message] : cases) {
         db::closeLibs();
@@ -480,6 +484,44 @@ TEST_F(GdsIn, AnglesAndReflectionsGiveTheOrientation)
         EXPECT_EQ(view("A").insts().front()->orient(), c.orient) << c.angle;
         EXPECT_EQ(linesWith(outcome, "warning: Unsupported rotation"), c.warns ? 1U : 0U) << c.angle;
     }
+}
+
+TEST_F(GdsIn, AJustificationFieldOf3IsReportedAndReadAs0)
+{
+    // The horizontal field is in bits 0 and 1, the vertical one in bits 2 and 3.
+    constexpr int alignments[16] = {0, 3, 6, 0, 1, 4, 7, 1, 2, 5, 8, 2, 0, 3, 6, 0};
+    constexpr bool warns[16] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1};
+    Gds texts;
+    for (int presentation = 0; presentation < 16; ++presentation) {
+        texts = {texts,
+                 element(TEXT, {shorts(LAYER, {1}), shorts(TEXTTYPE, {0}),
+                                bits(PRESENTATION, uint16_t(presentation)), xy({{10 * presentation, 0}}),
+                                text(STRING, "T" + std::to_string(presentation))})};
+    }
+    const std::string source = writeFile("texts.gds", library(structure("A", texts)).bytes);
+    const Outcome outcome = readFile(source);
+    ASSERT_THAT(outcome, Succeeds());
+    ASSERT_EQ(shapesOn(1).size(), 16U);
+    for (const cdb::shape* shape : shapesOn(1)) {
+        const auto* label = static_cast<const cdb::label*>(shape);
+        const int presentation = label->origin().x / 10;
+        EXPECT_EQ(int(label->align()), alignments[presentation]) << presentation;
+        const std::string warning = "warning: Text T" + std::to_string(presentation) +
+                                    " in cell A has a justification of 3, which is read as 0";
+        EXPECT_EQ(linesWith(outcome, warning), warns[presentation] ? 1U : 0U) << presentation;
+    }
+    // KLayout finds what is written again the same as what was read.
+    const std::string written = tempPath("written.gds");
+    ASSERT_THAT(runSteps({"write-gds", written}), Succeeds());
+    EXPECT_TRUE(sameLayout(source, written));
+
+    db::closeLibs();
+    db::m_MaxErrCount = 3;
+    const Outcome limited = readFile(source);
+    ASSERT_THAT(limited, Succeeds());
+    EXPECT_EQ(linesWith(limited, "has a justification of 3"), 3U);
+    EXPECT_EQ(linesWith(limited, "warning: Further warnings will be suppressed\n"), 1U);
+    EXPECT_EQ(view("A").getNumShapes(), 16U);
 }
 
 TEST_F(GdsIn, EveryNameOfAnElementIsApplied)

@@ -3,6 +3,7 @@
 #include "translators/gds/gdsRecordWriter.h"
 
 #include <filesystem>
+#include <numbers>
 
 namespace test::gds {
 namespace {
@@ -249,6 +250,58 @@ TEST_F(GdsOut, SplitWiresAndAreasKeepTheirOutline)
         EXPECT_TRUE(sameLayout(whole, split)) << limit;
         EXPECT_GT(count(dumpOf(split), "\tPATH\n"), 5U) << limit;
     }
+}
+
+/// A zig-zag up the y axis of 1,000 points, 300 units apart, that turns by `degrees` at every point.
+std::vector<Point> zigzag(double degrees, int x)
+{
+    const double half = (90 - degrees / 2) * std::numbers::pi / 180;
+    std::vector<Point> points;
+    double y = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const double along = i % 2 == 0 ? 0 : 300 * std::cos(half);
+        points.push_back({x + int(std::lround(along)), int(std::lround(y))});
+        y += 300 * std::sin(half);
+    }
+    return points;
+}
+
+TEST_F(GdsOut, SplitWiresKeepTheirOutlineAtSharpCorners)
+{
+    using cdb::PathStyle;
+    const cdb::Stroke strokes[] = {{40, PathStyle::Flush},
+                                   {40, PathStyle::HalfWidth},
+                                   {40, PathStyle::Explicit, 7, 31},
+                                   {40, PathStyle::Round}};
+    std::vector<int> layers;
+    for (const double degrees : {45.0, 90.0, 135.0, 160.0}) {
+        for (const cdb::Stroke& stroke : strokes) {
+            const auto number = int16_t(10 + layers.size());
+            layers.push_back(tech().getLayerNum({number, 0}, true));
+            view(stroke.style == PathStyle::Round ? "ROUND" : "SHARP")
+                .dbCreatePath(zigzag(degrees, 1000 * number), layers.back(), stroke);
+        }
+    }
+    const std::string whole = tempPath("whole.gds");
+    const std::string split = tempPath("split.gds");
+    ASSERT_THAT(runSteps({"write-gds", whole, "write-gds", split, "--max-vertices", "100"}), Succeeds());
+    EXPECT_TRUE(sameLayout(whole, split, {"ignore=ROUND"}));
+    // KLayout draws round ends with a circle of its own.
+    EXPECT_TRUE(sameLayout(whole, split, {"ignore=SHARP", "slack=1"}));
+
+    ASSERT_THAT(runSteps({"library", "back", "read-gds", split}), Succeeds());
+    cdb::library& back = *db::getLibByName("back");
+    size_t pieces = 0;
+    for (const char* cell : {"SHARP", "ROUND"}) {
+        for (const cdb::lpp* objects : back.dbFindCellViewByName(cell, "layout")->getLppList()) {
+            for (const cdb::dbObj* piece : *objects) {
+                ASSERT_EQ(piece->kind(), cdb::ObjKind::Polygon);
+                EXPECT_LE(static_cast<const cdb::polygon*>(piece)->points().size(), 100U);
+                ++pieces;
+            }
+        }
+    }
+    EXPECT_GT(pieces, 16U * 10);
 }
 
 TEST_F(GdsOut, WhatNoRecordHoldsIsSplitOrReported)

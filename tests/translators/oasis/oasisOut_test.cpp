@@ -154,6 +154,30 @@ TEST_F(OasisOut, WritesTheNamedCellsAndThoseBelowTheViewsThatAreWritten)
     EXPECT_THAT(write({"--cells", "typo"}), ExitsWith(1));
 }
 
+TEST_F(OasisOut, OnlyACellThatIsAskedForIsSkippedAloud)
+{
+    view("top");
+    view("circuit", "netlist");
+    place("top", "child", "netlist");
+    view("child", "netlist");
+    const struct {
+        Strings options;
+        const char* skipped;
+    } cases[] = {
+        {{}, ""},
+        {{"--cells", "top"},
+         "Skip writing cell child as no valid view found in viewlist \"layout autoLayout abstract\"\n"},
+        {{"--cells", "top", "--no-children"}, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string messages = write(c.options).err;
+        std::string skips;
+        for (size_t at = messages.find("Skip"); at != std::string::npos; at = messages.find("Skip", at + 1))
+            skips += messages.substr(at, messages.find('\n', at) + 1 - at);
+        EXPECT_EQ(skips, c.skipped) << messages;
+    }
+}
+
 TEST_F(OasisOut, TwoCellsCannotShareAName)
 {
     view("a");
