@@ -93,6 +93,11 @@ Outcome runLayoutio(const Strings& arguments)
     return runProgram(command);
 }
 
+std::string layoutioCommand()
+{
+    return LAYOUTIO_COMMAND;
+}
+
 Outcome runSteps(const Strings& arguments)
 {
     std::ostringstream out;

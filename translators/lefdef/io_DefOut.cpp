@@ -62,7 +62,9 @@ io_DefOut::io_DefOut(cdb::cellView* cellView, const char* fileName) : m_view(cel
 
 io_DefOut::~io_DefOut()
 {
-    io::closeAndReport(*m_out);
+    // An exception on its way up leaves the file that was there, not a part of this one.
+    if (std::uncaught_exceptions() == m_exceptionsBefore)
+        io::closeAndReport(*m_out);
 }
 
 void io_DefOut::writeDef(bool comps, bool pins, bool nets, bool specialNets, bool netRouting,

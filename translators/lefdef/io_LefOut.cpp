@@ -61,7 +61,9 @@ io_LefOut::io_LefOut(cdb::library* library, const char* fileName, const char* ce
 
 io_LefOut::~io_LefOut()
 {
-    io::closeAndReport(*m_out);
+    // An exception on its way up leaves the file that was there, not a part of this one.
+    if (std::uncaught_exceptions() == m_exceptionsBefore)
+        io::closeAndReport(*m_out);
 }
 
 std::string io_LefOut::microns(int64_t distance) const

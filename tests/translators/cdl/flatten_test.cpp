@@ -146,6 +146,8 @@ std::string chain(int depth, int calls)
 TEST_F(CdlFlatten, AnyDepthIsFlattenedButNoEndlessHierarchy)
 {
     EXPECT_THAT(elementsOf(chain(50'000, 1)), SizeIs(1));
+    // A write that fails leaves the file of the one before.
+    const std::string written = readFile(flat);
 
     const std::pair<std::string, const char*> cases[] = {
         {".subckt top\nX1 a\n.ends\n.subckt a\nX2 top\n.ends\n", "Subckt top contains itself"},
@@ -155,7 +157,7 @@ TEST_F(CdlFlatten, AnyDepthIsFlattenedButNoEndlessHierarchy)
     for (const auto& [netlist, message] : cases) {
         EXPECT_FALSE(flatten(netlist));
         EXPECT_THAT(errors, ElementsAre(HasSubstr(message)));
-        EXPECT_EQ(readFile(flat), "");
+        EXPECT_TRUE(readFile(flat) == written) << message;
     }
 }
 
