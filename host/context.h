@@ -2,6 +2,7 @@
 
 #include "libcdb/cdb.h"
 
+#include <functional>
 #include <iosfwd>
 
 namespace host {
@@ -25,6 +26,9 @@ public:
 
     /// Where results go.
     std::ostream& out;
+
+    /// How many errors the run has reported so far.
+    std::function<size_t()> errorCount = [] { return size_t(0); };
 
     /// Set by a step that has failed without reporting an error.
     bool failed = false;

@@ -154,6 +154,7 @@ ExitStatus runSteps(const std::vector<std::unique_ptr<Step>>& steps, const Optio
     const Application application(options.window);
     Console console(err, options.quiet);
     Context context(out);
+    context.errorCount = [&console] { return console.errorCount(); };
     ExitStatus status = Success;
     for (const auto& step : steps) {
         if (!runStep(*step, context, console))

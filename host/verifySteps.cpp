@@ -74,9 +74,13 @@ struct Boolean : Step {
             context.library().dbOpenCellView(outCell.value_or(first.cellName()), outView.value_or(view), 'a');
         if (!result)
             cppThrow("--out-cell and --out-view must not be empty\n");
-        if (!io_Boolean(&first, &second, result)
-                 .run(short(firstLayer), short(secondLayer), short(context.layer(out, true)), operation,
-                      hierarchical, trapezoids, size.has_value(), size.value_or(0)))
+        const size_t errorsBefore = context.errorCount();
+        const bool isWritten =
+            io_Boolean(&first, &second, result)
+                .run(short(firstLayer), short(secondLayer), short(context.layer(out, true)), operation,
+                     hierarchical, trapezoids, size.has_value(), size.value_or(0));
+        // A failure has said why already.
+        if (!isWritten && context.errorCount() == errorsBefore)
             db::warn("boolean wrote no result; it needs shapes on each input layer\n");
     }
 };
