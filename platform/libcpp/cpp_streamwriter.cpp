@@ -166,8 +166,8 @@ private:
 
     [[noreturn]] void fail(const char* phrase) const
     {
-        const char* reason = std::strerror(errno);
-        cppThrow(phrase + m_name + ": " + reason + "\n");
+        const std::string reason = std::strerror(errno);
+        throw cppFileError(phrase + m_name + ": " + reason + "\n", reason);
     }
 
     void writeFile(const char* bytes, size_t count)

@@ -13,6 +13,7 @@
 namespace {
 
 using namespace test;
+using testing::HasSubstr;
 
 struct Writer {
     /// The steps that fill the database with something to write, then the writing step, with OUT for its
@@ -95,6 +96,11 @@ TEST_F(Writers, ReportAFullDiskAndAMissingFolder)
             EXPECT_THAT(outcome, ExitsWith(1)) << failing;
             EXPECT_FALSE(outcome.err.empty()) << failing;
         }
+        // A file that cannot be made is named, with the reason.
+        const std::string missing = run(targets[0]).first.err;
+        EXPECT_THAT(missing, HasSubstr(targets[0])) << missing;
+        EXPECT_THAT(missing, HasSubstr("No such file or directory")) << missing;
+        EXPECT_THAT(missing, testing::Not(HasSubstr("NULL Pointer"))) << missing;
     }
 }
 

@@ -55,7 +55,7 @@ io_DefOut::io_DefOut(cdb::cellView* cellView, const char* fileName) : m_view(cel
     cppCheckPointer(cellView, "cellView");
     cppCheckPointer(fileName, "fileName");
     m_fileName = fileName;
-    m_out = io::createTextFile(fileName, "DEF out file");
+    m_out = std::make_unique<cppStreamWriter>(fileName);
     m_dbuPerUU = cellView->dbuPerUU();
     m_defUnits = cellView->lib()->defUnits > 0 ? cellView->lib()->defUnits : m_dbuPerUU;
 }

@@ -56,7 +56,7 @@ io_LefOut::io_LefOut(cdb::library* library, const char* fileName, const char* ce
     cppCheckPointer(viewName, "viewName");
     m_view = library->dbOpenCellView(cellName, viewName, 'r');
     m_fileName = fileName;
-    m_out = io::createTextFile(fileName, "LEF out file");
+    m_out = std::make_unique<cppStreamWriter>(fileName);
 }
 
 io_LefOut::~io_LefOut()

@@ -23,11 +23,7 @@ void closeAndDelete(cppStreamWriter* file)
 std::shared_ptr<cppStreamWriter> createFile(const char* fileName)
 {
     cppCheckPointer(fileName, "Verilog out file");
-    try {
-        return {new cppStreamWriter(fileName), closeAndDelete};
-    } catch (const cppException& reason) {
-        cppThrow(std::string("NULL Pointer: Verilog out file\n") + reason.what());
-    }
+    return {new cppStreamWriter(fileName), closeAndDelete};
 }
 
 } // namespace

@@ -165,7 +165,8 @@ TEST_F(CdlFlatten, FilesThatFailAreErrors)
 {
     const std::string in = writeFile("in.cdl", chain(1, 1));
     const Strings cases[] = {{tempPath("none"), flat, "File cannot be open for read: "},
-                             {in, tempPath("none/flat"), "File cannot be open for write: "},
+                             {in, tempPath("none/flat"),
+                              "File cannot be open for write: " + tempPath("none/flat") + ": No such file"},
                              {in, "/dev/full", "No space left"}};
     for (const Strings& c : cases) {
         const Outcome outcome = runSteps({"flatten-cdl", c[0], c[1], "--top", "top"});
