@@ -1,7 +1,6 @@
 // Every writer of the command, on a full disk, in a folder that does not exist, and stopped half-way.
 #include "tests/support/support.h"
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -102,16 +101,6 @@ TEST_F(Writers, ReportAFullDiskAndAMissingFolder)
         EXPECT_THAT(missing, HasSubstr("No such file or directory")) << missing;
         EXPECT_THAT(missing, testing::Not(HasSubstr("NULL Pointer"))) << missing;
     }
-}
-
-/// The names in `folder`, sorted.
-Strings namesIn(const std::string& folder)
-{
-    Strings names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
 }
 
 TEST_F(Writers, AFailedWriteLeavesTheFileThatWasThere)

@@ -148,6 +148,15 @@ bool haveSamples()
     return fs::is_directory(sample(""));
 }
 
+Strings namesIn(const std::string& folder)
+{
+    Strings names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
+
 std::string readFile(const std::string& path)
 {
     std::ostringstream contents;

@@ -67,6 +67,9 @@ bool haveSamples();
 
 std::string readFile(const std::string& path);
 
+/// The names of the files in `folder`, sorted.
+Strings namesIn(const std::string& folder);
+
 /// `size` bytes of random data, the same on every run.
 std::string noise(size_t size);
 

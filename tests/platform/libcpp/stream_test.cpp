@@ -3,7 +3,6 @@
 #include "libcpp/cpp_streamwriter.h"
 #include "tests/support/support.h"
 
-#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -71,16 +70,6 @@ TEST_F(Stream, LinesHaveAnyLengthAndEitherEnding)
     for (std::string line; reader.readLine(line);)
         lines.push_back(line);
     EXPECT_TRUE(lines == expected);
-}
-
-/// The names in `folder`, sorted.
-Strings namesIn(const std::string& folder)
-{
-    Strings names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
 }
 
 TEST_F(Stream, TheTargetHoldsTheOldFileOrTheWholeNewOne)
