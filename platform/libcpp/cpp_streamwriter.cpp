@@ -78,7 +78,8 @@ public:
         if (exists && !S_ISREG(existing.st_mode)) {
             // A device or a pipe cannot be replaced, and is never left half-written.
             m_file = ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        } else {
+        } else if (!exists || ::access(target.c_str(), W_OK) == 0) {
+            // A file that may not be written is not replaced either; then errno says why.
             m_target = target;
             createPartial(exists ? std::optional<mode_t>(existing.st_mode & 07777) : std::nullopt);
         }
