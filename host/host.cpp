@@ -80,7 +80,8 @@ std::vector<NamedStep> parseSteps(Words words, const StepTable& table)
         const auto entry = std::ranges::find(table.entries, words.front(), &StepTable::Entry::name);
         if (entry == table.entries.end())
             throw UsageError("unknown step " + words.front());
-        Step& step = *steps.emplace_back(entry->name, entry->make()).step;
+        steps.push_back({entry->name, entry->make()});
+        Step& step = *steps.back().step;
         Arguments arguments(entry->name, entry->summary);
         step.declare(arguments);
         words = words.subspan(1);
