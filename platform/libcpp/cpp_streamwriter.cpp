@@ -39,11 +39,14 @@ void unlistPartial(const char* name)
     }
 }
 
-/// The file that a write to `name` replaces: a symbolic link is followed, so that the link stays.
-std::string finalTarget(const std::string& name)
+/// The file that a write to `name` replaces: a symbolic link is followed, so that the link stays. Nothing for
+/// a name that stands for a file that the process has open, such as /dev/stdout, which is written in place.
+std::optional<std::string> finalTarget(const std::string& name)
 {
     std::string target = name;
     for (int links = 0; links < 40; ++links) {
+        if (target.starts_with("/proc/") || target.starts_with("/dev/fd/"))
+            return std::nullopt;
         std::string link(PATH_MAX, '\0');
         const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
         if (length < 0)
@@ -73,14 +76,14 @@ public:
     explicit Sink(const std::string& fileName) : m_name(fileName)
     {
         struct stat existing {};
-        const std::string target = finalTarget(fileName);
-        const bool exists = ::stat(target.c_str(), &existing) == 0;
-        if (exists && !S_ISREG(existing.st_mode)) {
-            // A device or a pipe cannot be replaced, and is never left half-written.
+        const bool exists = ::stat(fileName.c_str(), &existing) == 0;
+        const std::optional<std::string> target = finalTarget(fileName);
+        if ((exists && !S_ISREG(existing.st_mode)) || !target) {
+            // A device, a pipe or an open file cannot be replaced.
             m_file = ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        } else if (!exists || ::access(target.c_str(), W_OK) == 0) {
+        } else if (!exists || ::access(target->c_str(), W_OK) == 0) {
             // A file that may not be written is not replaced either; then errno says why.
-            m_target = target;
+            m_target = *target;
             createPartial(exists ? std::optional<mode_t>(existing.st_mode & 07777) : std::nullopt);
         }
         if (m_file < 0)

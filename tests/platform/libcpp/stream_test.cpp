@@ -5,6 +5,9 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace test;
@@ -122,6 +125,27 @@ TEST_F(Stream, TheTargetHoldsTheOldFileOrTheWholeNewOne)
             EXPECT_EQ(int(std::filesystem::status(real).permissions()), 0640) << row;
         }
     }
+}
+
+TEST_F(Stream, AFileThatTheProcessHasOpenIsWrittenInPlace)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::filesystem::create_directory(tempPath("open"));
+    const std::string regular = writeFile("open/file", "old");
+    const int file = open(regular.c_str(), O_WRONLY);
+    for (const int descriptor : {ends[1], file}) {
+        cppStreamWriter writer("/dev/fd/" + std::to_string(descriptor));
+        writer << "new";
+        writer.close();
+    }
+    char piped[8] = {};
+    EXPECT_EQ(read(ends[0], piped, sizeof piped), 3);
+    EXPECT_STREQ(piped, "new");
+    EXPECT_EQ(readFile(regular), "new");
+    EXPECT_EQ(namesIn(tempPath("open")), Strings{"file"});
+    for (const int descriptor : {ends[0], ends[1], file})
+        close(descriptor);
 }
 
 TEST_F(Stream, FailuresReachTheCaller)
