@@ -2,6 +2,7 @@
 
 #include "libcdb/cdb.h"
 
+#include <functional>
 #include <iosfwd>
 #include <map>
 
@@ -30,6 +31,8 @@ public:
     /// By library, the cell that the last DXF drawing read into it became; a drawing is written from that
     /// cell when no other is named.
     std::map<std::string, std::string, std::less<>> drawings;
+    /// How many errors the run has reported so far.
+    std::function<size_t()> errorCount = [] { return size_t(0); };
 
     /// Set by a step that has failed without reporting an error.
     bool failed = false;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
+#include <span>
 
 namespace host {
 namespace {
@@ -64,16 +65,23 @@ Options parseOptions(Words& words, const StepTable& table)
     return options;
 }
 
-std::vector<std::unique_ptr<Step>> parseSteps(Words words, const StepTable& table)
+/// A step of the command line, with its name.
+struct NamedStep {
+    std::string name;
+    std::unique_ptr<Step> step;
+};
+
+std::vector<NamedStep> parseSteps(Words words, const StepTable& table)
 {
     if (words.empty())
         throw UsageError("no step given");
-    std::vector<std::unique_ptr<Step>> steps;
+    std::vector<NamedStep> steps;
     while (!words.empty()) {
         const auto entry = std::ranges::find(table.entries, words.front(), &StepTable::Entry::name);
         if (entry == table.entries.end())
             throw UsageError("unknown step " + words.front());
-        Step& step = *steps.emplace_back(entry->make());
+        steps.push_back({entry->name, entry->make()});
+        Step& step = *steps.back().step;
         Arguments arguments(entry->name, entry->summary);
         step.declare(arguments);
         words = words.subspan(1);
@@ -148,18 +156,33 @@ bool runStep(Step& step, Context& context, Console& console)
     return !context.failed && (context.errorsAreHarmless || console.errorCount() == errorsBefore);
 }
 
-ExitStatus runSteps(const std::vector<std::unique_ptr<Step>>& steps, const Options& options,
-                    std::ostream& out, std::ostream& err)
+/// Says which step stopped the run, and which did not run after it.
+std::string stopReport(std::span<const NamedStep> steps, size_t failed)
+{
+    std::string notRun;
+    for (size_t i = failed + 1; i < steps.size(); ++i)
+        notRun += cppFormat("%s%s (step %zu)", i == failed + 1 ? "" : ", ", steps[i].name.c_str(), i + 1);
+    return cppFormat(
+        "layoutio: %s (step %zu) failed, so the run stopped; not run: %s. --keep-going runs them.\n",
+        steps[failed].name.c_str(), failed + 1, notRun.c_str());
+}
+
+ExitStatus runSteps(const std::vector<NamedStep>& steps, const Options& options, std::ostream& out,
+                    std::ostream& err)
 {
     const Application application(options.window);
     Console console(err, options.quiet);
     Context context(out);
+    context.errorCount = [&console] { return console.errorCount(); };
     ExitStatus status = Success;
-    for (const auto& step : steps) {
-        if (!runStep(*step, context, console))
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (!runStep(*steps[i].step, context, console))
             status = Failure;
-        if (status == Failure && !options.keepGoing)
+        if (status == Failure && !options.keepGoing) {
+            if (i + 1 < steps.size())
+                err << stopReport(steps, i) << std::flush;
             break;
+        }
     }
     return status;
 }
@@ -170,7 +193,7 @@ ExitStatus run(const std::vector<std::string>& words, std::ostream& out, std::os
 {
     const StepTable table = allSteps();
     Options options;
-    std::vector<std::unique_ptr<Step>> steps;
+    std::vector<NamedStep> steps;
     try {
         Words rest = words;
         options = parseOptions(rest, table);

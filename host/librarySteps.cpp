@@ -67,6 +67,8 @@ struct List : Step {
                                                     "poly", "implant",     "other"};
         const cdb::techFile& tech = *lib.tech();
         for (int layer = 0; layer < tech.numLayers(); ++layer) {
+            if (!*tech.getLayerName(layer))
+                continue;
             std::string pairs;
             for (const cdb::GdsPair pair : tech.getLayerGDSPair(layer))
                 pairs += cppFormat("%s%u/%u", pairs.empty() ? "" : ",", uint16_t(pair.layer),

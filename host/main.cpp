@@ -1,11 +1,35 @@
 #include "host/host.h"
+#include "libcpp/cpp_streamwriter.h"
 
 #include <clocale>
+#include <csignal>
 #include <iostream>
+
+namespace {
+
+/// A writer that is stopped leaves its target as it was; this removes the new file beside it too.
+extern "C" void removePartialFilesAndStop(int signal)
+{
+    cppRemovePartialFiles();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void stopCleanlyOnSignals()
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal that the caller has chosen to ignore stays ignored, as for a run in the background.
+        if (std::signal(signal, removePartialFilesAndStop) == SIG_IGN)
+            std::signal(signal, SIG_IGN);
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     // As an editor does. The library must give the same results in every locale.
     std::setlocale(LC_ALL, "");
+    stopCleanlyOnSignals();
     return host::run({argv + 1, argv + argc}, std::cout, std::cerr);
 }

@@ -74,9 +74,13 @@ struct Boolean : Step {
             context.library().dbOpenCellView(outCell.value_or(first.cellName()), outView.value_or(view), 'a');
         if (!result)
             cppThrow("--out-cell and --out-view must not be empty\n");
-        if (!io_Boolean(&first, &second, result)
-                 .run(short(firstLayer), short(secondLayer), short(context.layer(out, true)), operation,
-                      hierarchical, trapezoids, size.has_value(), size.value_or(0)))
+        const size_t errorsBefore = context.errorCount();
+        const bool isWritten =
+            io_Boolean(&first, &second, result)
+                .run(short(firstLayer), short(secondLayer), short(context.layer(out, true)), operation,
+                     hierarchical, trapezoids, size.has_value(), size.value_or(0));
+        // A failure has said why already.
+        if (!isWritten && context.errorCount() == errorsBefore)
             db::warn("boolean wrote no result; it needs shapes on each input layer\n");
     }
 };
@@ -97,14 +101,25 @@ struct ViewPath {
     std::string lib, cell, view;
 };
 
+/// Whether each layer of `from` has the same number in `to`, or one that `to` leaves free.
+bool numbersAgree(const cdb::techFile& from, const cdb::techFile& to)
+{
+    for (int layer = 0; layer < from.numLayers(); ++layer) {
+        const char* name = from.getLayerName(layer);
+        if (!*name)
+            continue;
+        const int there = to.getLayerNum(name, from.getLayerPurpose(layer));
+        if (there >= 0 ? there != layer : *to.getLayerName(layer) != '\0')
+            return false;
+    }
+    return true;
+}
+
 /// Whether the flat compare, which goes by numbers, means the same layers and lengths in both libraries.
 bool numberAlike(const cdb::library& a, const cdb::library& b)
 {
-    for (int layer = 0; layer < std::min(a.tech()->numLayers(), b.tech()->numLayers()); ++layer) {
-        if (b.tech()->getLayerNum(a.tech()->getLayerName(layer), a.tech()->getLayerPurpose(layer)) != layer)
-            return false;
-    }
-    return a.dbuPerUU() == b.dbuPerUU() && a.userUnits == b.userUnits;
+    return numbersAgree(*a.tech(), *b.tech()) && numbersAgree(*b.tech(), *a.tech()) &&
+           a.dbuPerUU() == b.dbuPerUU() && a.userUnits == b.userUnits;
 }
 
 struct Compare : Step {

@@ -1,5 +1,6 @@
 #include "libcdb/techFile.h"
 
+#include "libcdb/db.h"
 #include "libcdb/library.h"
 #include "libcpp/cpp_string.h"
 
@@ -126,9 +127,42 @@ int techFile::getLayerNum(GdsPair pair, bool create)
     std::string name = cppFormat("L%uD%u", uint16_t(pair.layer), uint16_t(pair.datatype));
     while (!getLayerGDSPair(getLayerNum(name, "drawing")).empty())
         name += '_';
-    const int layer = createLayer(name, "drawing");
+    int layer = getLayerNum(name, "drawing");
+    if (layer < 0) {
+        // The number that another library gives the pair, so that layouts read from two files agree on it
+        // whatever order their layers come in.
+        layer = numberElsewhere(pair);
+        if (layer >= 0) {
+            while (numLayers() <= layer)
+                m_layers.emplace_back();
+            define(m_layers[layer], layer, name, "drawing");
+        } else {
+            layer = createLayer(name, "drawing");
+        }
+    }
     addLayerGDSPair(layer, pair);
     return layer;
+}
+
+int techFile::numberElsewhere(GdsPair pair) const
+{
+    // A pair that no other library has takes a number that none of them uses, so that it does not take the
+    // number of a pair that this library may read later.
+    int unused = numLayers();
+    for (const library* other : *db::m_libs) {
+        if (other == m_lib)
+            continue;
+        const techFile& tech = *other->tech();
+        if (const std::optional<int> layer = lookUp(tech.m_layersByPair, keyOf(pair)))
+            return *layer < Layer::FirstSystem && !isInUse(*layer) ? *layer : -1;
+        unused = std::max(unused, tech.numLayers());
+    }
+    return unused < Layer::FirstSystem ? unused : -1;
+}
+
+bool techFile::isInUse(int layer) const
+{
+    return layer < numLayers() && !m_layers[layer].name.empty();
 }
 
 void techFile::addLayerGDSPair(int layer, GdsPair pair)

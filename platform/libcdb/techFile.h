@@ -54,13 +54,15 @@ public:
     int createLayer(std::string_view name, std::string_view purpose);
 
     /// The layer that was first given this stream pair, or -1. With `create`, a missing one is made under a
-    /// name like "L68D20", purpose "drawing".
+    /// name like "L68D20", purpose "drawing", with the number that another open library gives the pair when
+    /// that number is free here, or else one that no open library uses.
     int getLayerNum(GdsPair pair, bool create);
 
     /// The lowest number of a layer of that name, whatever its purpose, or -1.
     int firstLayerNamed(std::string_view name) const;
 
-    /// How many layers have been made: their numbers run from 0.
+    /// One more than the highest number of a layer that has been made. A number below it that no layer has
+    /// (one skipped to match another library) reads as an undefined layer without a name.
     int numLayers() const { return static_cast<int>(m_layers.size()); }
 
     const char* getLayerName(int layer) const { return entry(layer).name.c_str(); }
@@ -139,6 +141,10 @@ private:
     const Entry& entry(int layer) const;
     /// Every distance of the layers and of the rules between them.
     void changeUnits(unitChange& change);
+    /// The number for a new layer of the pair that agrees with the other open libraries, or -1.
+    int numberElsewhere(GdsPair pair) const;
+    /// Whether a layer of this number has been made.
+    bool isInUse(int layer) const;
     Entry* findEntry(int layer);
     void define(Entry& entry, int layer, std::string_view name, std::string_view purpose);
 

@@ -3,30 +3,49 @@
 #include <algorithm>
 #include <memory_resource>
 
+// Pools would hide use after free and leaks from AddressSanitizer. GCC tells of it by a macro, clang by a
+// feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define CPP_POOLS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CPP_POOLS 0
+#endif
+#endif
+#ifndef CPP_POOLS
+#define CPP_POOLS 1
+#endif
+
 namespace {
 
 std::pmr::memory_resource& pools()
 {
-#ifdef __SANITIZE_ADDRESS__
-    // Pools would hide use after free and leaks from the sanitizer.
-    return *std::pmr::new_delete_resource();
-#else
+#if CPP_POOLS
     // Never destroyed: static objects may free pooled storage while the process ends.
     static auto* const resource = new std::pmr::synchronized_pool_resource;
     return *resource;
+#else
+    return *std::pmr::new_delete_resource();
 #endif
+}
+
+// A pool cuts its blocks at a stride of the size asked for, so a size that is no multiple of the alignment
+// would leave every other block misaligned.
+size_t blockSize(size_t size, size_t alignment)
+{
+    return (std::max(size, size_t(1)) + alignment - 1) & ~(alignment - 1);
 }
 
 } // namespace
 
-void* cppObjectAlloc::operator new(size_t size)
+void* cppOAAllocate(size_t size, size_t alignment)
 {
-    return pools().allocate(size);
+    return pools().allocate(blockSize(size, alignment), alignment);
 }
 
-void cppOAFree(void* storage, size_t size) noexcept
+void cppOAFree(void* storage, size_t size, size_t alignment) noexcept
 {
-    pools().deallocate(storage, size);
+    pools().deallocate(storage, blockSize(size, alignment), alignment);
 }
 
 const char* cppArena::copy(std::string_view text)

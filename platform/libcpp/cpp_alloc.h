@@ -2,17 +2,30 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
-/// Returns storage of `size` bytes that came from `cppObjectAlloc::operator new` to its pool.
-void cppOAFree(void* storage, size_t size) noexcept;
+/// Storage of `size` bytes from a pool, aligned to `alignment`, a power of two.
+void* cppOAAllocate(size_t size, size_t alignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
-/// A base for small objects that are made and freed one by one: they come from pools by size.
+/// Returns storage that `cppOAAllocate` gave for the same size and alignment to its pool.
+void cppOAFree(void* storage, size_t size, size_t alignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__) noexcept;
+
+/// A base for small objects that are made and freed one by one: they come from pools by size, each aligned
+/// as its type needs.
 class cppObjectAlloc {
 public:
-    static void* operator new(size_t size);
+    static void* operator new(size_t size) { return cppOAAllocate(size); }
+    static void* operator new(size_t size, std::align_val_t alignment)
+    {
+        return cppOAAllocate(size, static_cast<size_t>(alignment));
+    }
     static void operator delete(void* storage, size_t size) noexcept { cppOAFree(storage, size); }
+    static void operator delete(void* storage, size_t size, std::align_val_t alignment) noexcept
+    {
+        cppOAFree(storage, size, static_cast<size_t>(alignment));
+    }
 };
 
 /// Storage for many objects that die together. An allocation is a pointer bump and carries no header; no

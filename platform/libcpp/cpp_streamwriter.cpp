@@ -2,21 +2,90 @@
 
 #include "libcpp/cpp_exception.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
-/// The file, and the compressor when there is one.
+namespace {
+
+/// The new files that are being written, so that a signal handler can remove them. A slot holds a name or
+/// null; a writer that finds no free slot still writes, unlisted.
+std::atomic<const char*> partialFiles[16];
+
+void listPartial(const char* name)
+{
+    for (std::atomic<const char*>& slot : partialFiles) {
+        const char* free = nullptr;
+        if (slot.compare_exchange_strong(free, name))
+            return;
+    }
+}
+
+void unlistPartial(const char* name)
+{
+    for (std::atomic<const char*>& slot : partialFiles) {
+        const char* listed = name;
+        if (slot.compare_exchange_strong(listed, nullptr))
+            return;
+    }
+}
+
+/// The file that a write to `name` replaces: a symbolic link is followed, so that the link stays. Nothing for
+/// a name that stands for a file that the process has open, such as /dev/stdout, which is written in place.
+std::optional<std::string> finalTarget(const std::string& name)
+{
+    std::string target = name;
+    for (int links = 0; links < 40; ++links) {
+        if (target.starts_with("/proc/") || target.starts_with("/dev/fd/"))
+            return std::nullopt;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+        if (length < 0)
+            break;
+        link.resize(size_t(length));
+        const size_t slash = target.rfind('/');
+        target =
+            link.starts_with('/') || slash == std::string::npos ? link : target.substr(0, slash + 1) + link;
+    }
+    return target;
+}
+
+} // namespace
+
+void cppRemovePartialFiles() noexcept
+{
+    for (std::atomic<const char*>& slot : partialFiles) {
+        if (const char* name = slot.exchange(nullptr))
+            ::unlink(name);
+    }
+}
+
+/// The file, and the compressor when there is one. A regular file is written under a new name beside the
+/// target, which `close` renames to the target.
 class cppStreamWriter::Sink {
 public:
-    explicit Sink(const std::string& fileName)
-        : m_name(fileName), m_file(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
+    explicit Sink(const std::string& fileName) : m_name(fileName)
     {
+        struct stat existing {};
+        const bool exists = ::stat(fileName.c_str(), &existing) == 0;
+        const std::optional<std::string> target = finalTarget(fileName);
+        if ((exists && !S_ISREG(existing.st_mode)) || !target) {
+            // A device, a pipe or an open file cannot be replaced.
+            m_file = ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        } else if (!exists || ::access(target->c_str(), W_OK) == 0) {
+            // A file that may not be written is not replaced either; then errno says why.
+            m_target = *target;
+            createPartial(exists ? std::optional<mode_t>(existing.st_mode & 07777) : std::nullopt);
+        }
         if (m_file < 0)
             fail("Can't open file ");
     }
@@ -27,6 +96,7 @@ public:
             deflateEnd(&m_zip);
         if (m_file >= 0)
             ::close(m_file);
+        removePartial();
     }
 
     Sink(const Sink&) = delete;
@@ -56,13 +126,52 @@ public:
             pack(nullptr, 0, Z_FINISH);
         if (::close(std::exchange(m_file, -1)) != 0)
             fail("Can't write file ");
+        if (!m_partial.empty()) {
+            if (::rename(m_partial.c_str(), m_target.c_str()) != 0)
+                fail("Can't write file ");
+            unlistPartial(m_partial.c_str());
+            m_partial.clear();
+        }
     }
 
 private:
+    /// Opens a new file in the target's folder, named after the target, with the permissions of the file that
+    /// it replaces if any.
+    void createPartial(std::optional<mode_t> permissions)
+    {
+        const size_t slash = m_target.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : m_target.substr(0, slash + 1);
+        const std::string base = m_target.substr(folder.size());
+        static std::atomic<unsigned> serial;
+        for (int attempt = 0; attempt < 100 && m_file < 0; ++attempt) {
+            m_partial =
+                cppFormat("%s.%s.%d-%u.partial", folder.c_str(), base.c_str(), int(::getpid()), serial++);
+            m_file = ::open(m_partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_file < 0 && errno != EEXIST)
+                break;
+        }
+        if (m_file < 0) {
+            m_partial.clear();
+            return;
+        }
+        listPartial(m_partial.c_str());
+        if (permissions)
+            ::fchmod(m_file, *permissions);
+    }
+
+    void removePartial() noexcept
+    {
+        if (m_partial.empty())
+            return;
+        unlistPartial(m_partial.c_str());
+        ::unlink(m_partial.c_str());
+        m_partial.clear();
+    }
+
     [[noreturn]] void fail(const char* phrase) const
     {
-        const char* reason = std::strerror(errno);
-        cppThrow(phrase + m_name + ": " + reason + "\n");
+        const std::string reason = std::strerror(errno);
+        throw cppFileError(phrase + m_name + ": " + reason + "\n", reason);
     }
 
     void writeFile(const char* bytes, size_t count)
@@ -91,7 +200,10 @@ private:
     }
 
     std::string m_name;
-    int m_file;
+    /// The file that `m_partial` becomes; both are empty for a file written in place.
+    std::string m_target;
+    std::string m_partial;
+    int m_file = -1;
     z_stream m_zip{};
     std::vector<char> m_packed;
 };
@@ -100,13 +212,12 @@ cppStreamWriter::cppStreamWriter(const std::string& fileName)
     : m_sink(std::make_unique<Sink>(fileName)), m_buffer(std::make_unique_for_overwrite<char[]>(capacity))
 {}
 
-cppStreamWriter::~cppStreamWriter()
+cppStreamWriter::~cppStreamWriter() = default;
+
+void cppStreamWriter::discard() noexcept
 {
-    try {
-        close();
-    } catch (const cppException&) {
-        // Whoever needs to know calls close; here another failure is usually on its way up already.
-    }
+    m_sink.reset();
+    m_used = 0;
 }
 
 void cppStreamWriter::gzip(bool on)

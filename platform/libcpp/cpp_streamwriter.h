@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libcpp/cpp_exception.h"
 #include "libcpp/cpp_string.h"
 
 #include <algorithm>
@@ -8,14 +9,37 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
-/// Writes a file, plain or gzip, through a buffer. A failed open, write or close throws a `cppException` that
-/// names the file and the reason. The output is complete only when `close` has returned.
+/// Writes a file, plain or gzip, through a buffer. A failed open, write or close throws a `cppFileError` that
+/// names the file and the reason.
+///
+/// The bytes go to a new file beside the target, which takes the target's name when `close` succeeds: the
+/// target holds the old file or the whole new one, never a part. A target that exists and is no regular file,
+/// such as a device or a pipe, is written in place.
+/// A file that cannot be opened or written.
+class cppFileError : public cppException {
+public:
+    cppFileError(const std::string& message, std::string reason, cppSourceLine where = {})
+        : cppException(message, where), m_reason(std::move(reason))
+    {}
+
+    /// The system's words for the cause, such as "No such file or directory".
+    const std::string& reason() const { return m_reason; }
+
+private:
+    std::string m_reason;
+};
+
+/// Removes the new files of every writer that has not closed yet. Safe in a signal handler, after which the
+/// writers must not be used.
+void cppRemovePartialFiles() noexcept;
+
 class cppStreamWriter {
 public:
-    /// Creates or empties the file.
+    /// Opens the new file, or a target that is no regular file.
     explicit cppStreamWriter(const std::string& fileName);
-    /// Closes the file if need be, but cannot report a failure.
+    /// Unless `close` has succeeded, removes the new file and leaves the target as it was.
     ~cppStreamWriter();
     cppStreamWriter(const cppStreamWriter&) = delete;
     cppStreamWriter& operator=(const cppStreamWriter&) = delete;
@@ -65,8 +89,11 @@ public:
     /// Hands the buffered bytes on.
     void flush();
 
-    /// Completes and closes the file. Further calls do nothing.
+    /// Completes and closes the file and gives it the target's name. Further calls do nothing.
     void close();
+
+    /// Gives up the write: the new file is removed and the target left as it was. Further calls do nothing.
+    void discard() noexcept;
 
 private:
     class Sink;

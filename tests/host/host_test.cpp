@@ -3,6 +3,8 @@
 #include "libcpp/cpp_exception.h"
 #include "tests/support/support.h"
 
+#include <sstream>
+
 namespace {
 
 using namespace test;
@@ -52,6 +54,32 @@ TEST_F(Host, StepsRunInOrderAndAValueMayBeCalledLikeAStep)
     EXPECT_EQ(outcome.out, "L68D20 drawing 68/20 type=other width=0 spacing=0\n"
                            "work top layout shapes=1 insts=1 nets=0 pins=0\n");
     EXPECT_EQ(db::getLibByName("list")->dbuPerUU(), 2000);
+}
+
+TEST_F(Host, ARunThatStopsEndsByNamingTheFailedStepAndThoseNotRun)
+{
+    const std::string missing = tempPath("missing.gds");
+    const struct {
+        Strings steps;
+        std::string lastLine;
+    } cases[] = {
+        {{"library", "a", "read-gds", missing, "list", "list", "--layers"},
+         "layoutio: read-gds (step 2) failed, so the run stopped; not run: list (step 3), list (step 4). "
+         "--keep-going runs them."},
+        {{"list", "read-gds", missing}, "error: Unable to open input file " + missing + " for read"},
+        {{"--keep-going", "read-gds", missing, "list"},
+         "error: Unable to open input file " + missing + " for read"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = runSteps(c.steps);
+        EXPECT_THAT(outcome, ExitsWith(1));
+        Strings lines;
+        for (std::istringstream text(outcome.err); std::getline(text, lines.emplace_back());) {
+        }
+        lines.pop_back();
+        ASSERT_FALSE(lines.empty()) << outcome;
+        EXPECT_EQ(lines.back(), c.lastLine) << outcome;
+    }
 }
 
 TEST_F(Host, WindowNeedsNoDisplay)

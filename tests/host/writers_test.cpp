@@ -1,13 +1,18 @@
-// Every writer of the command, on a full disk and in a folder that does not exist.
+// Every writer of the command, on a full disk, in a folder that does not exist, and stopped half-way.
 #include "tests/support/support.h"
 
+#include <csignal>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 using namespace test;
-
-using Writers = DbTest;
+using testing::HasSubstr;
 
 struct Writer {
     /// The steps that fill the database with something to write, then the writing step, with OUT for its
@@ -20,49 +25,56 @@ struct Writer {
     bool writesBytes = true;
 };
 
+struct Writers : DbTest {
+    /// Every writer, after the steps that give it something to write.
+    std::vector<Writer> all() const
+    {
+        const std::string lef = sourcePath("examples/tiny.lef");
+        const std::string map = sourcePath("examples/tiny.map");
+        const std::string def = sourcePath("examples/tiny.def");
+        const Strings design = {"read-lef", lef, "read-tech", "--layer-map", map, "read-def", def};
+        // A layout in GDSII, made from the design, so that every layer it keeps has a stream number.
+        const std::string gds = tempPath("in.gds");
+        Strings making = design;
+        making.insert(making.end(), {"--view", "layout", "write-gds", gds});
+        EXPECT_THAT(runSteps(making), Succeeds());
+        const Strings layout = {"read-gds", gds};
+        const std::string cdl = writeFile("in.cdl", ".SUBCKT inv a y vdd vss\n"
+                                                    "M1 y a vss vss nch W=1u L=0.1u\n"
+                                                    "M2 y a vdd vdd pch W=1u L=0.1u\n"
+                                                    ".ENDS\n");
+        const std::string hierarchy = writeFile("hierarchy.cdl", ".SUBCKT top a\n.ENDS\n");
+        const std::string verilog = writeFile("in.v", "module top(a, y); input a; output y; endmodule\n");
+        const std::string edif =
+            writeFile("in.edf", "(edif t (edifVersion 2 0 0) (edifLevel 0) (keywordMap (keywordLevel 0))\n"
+                                " (library chip (edifLevel 0) (technology (numberDefinition))\n"
+                                "  (cell top (cellType GENERIC) (view schematic (viewType SCHEMATIC)\n"
+                                "   (interface (port a (direction INPUT))) (contents)))))\n");
+        const std::string dspf = sourcePath("tests/translators/dspf/extracted.dspf");
+
+        return {
+            {layout, {"write-gds", "OUT"}, ""},
+            {layout, {"write-gds", "OUT"}, ".gz"},
+            {layout, {"write-oasis", "OUT"}, ""},
+            {layout, {"write-oasis", "OUT", "--cblock"}, ""},
+            {layout, {"write-dxf", "OUT"}, ""},
+            {design, {"write-lef", "OUT"}, ""},
+            {design, {"write-def", "OUT"}, ""},
+            {{"read-cdl", cdl}, {"write-cdl", "OUT", "--cell", "inv"}, ""},
+            {{"read-cdl", hierarchy}, {"write-hnl", "OUT", "--cell", "top", "--view", "netlist"}, ""},
+            {{}, {"flatten-cdl", cdl, "OUT", "--top", "inv"}, ""},
+            {{"read-verilog", verilog}, {"write-verilog", "OUT", "--cell", "top"}, ""},
+            {{"read-edif", edif, "library", "chip"}, {"write-edif", "OUT", "--cell", "top"}, ""},
+            // The DSPF writer leaves its file empty, so only the missing folder can stop it.
+            {{"read-dspf", dspf}, {"write-dspf", "OUT"}, "", false},
+        };
+    }
+};
+
 TEST_F(Writers, ReportAFullDiskAndAMissingFolder)
 {
-    const std::string lef = sourcePath("examples/tiny.lef");
-    const std::string map = sourcePath("examples/tiny.map");
-    const std::string def = sourcePath("examples/tiny.def");
-    const Strings design = {"read-lef", lef, "read-tech", "--layer-map", map, "read-def", def};
-    // A layout in GDSII, made from the design, so that every layer it keeps has a stream number.
-    const std::string gds = tempPath("in.gds");
-    Strings making = design;
-    making.insert(making.end(), {"--view", "layout", "write-gds", gds});
-    ASSERT_THAT(runSteps(making), Succeeds());
-    const Strings layout = {"read-gds", gds};
-    const std::string cdl = writeFile("in.cdl", ".SUBCKT inv a y vdd vss\n"
-                                                "M1 y a vss vss nch W=1u L=0.1u\n"
-                                                "M2 y a vdd vdd pch W=1u L=0.1u\n"
-                                                ".ENDS\n");
-    const std::string hierarchy = writeFile("hierarchy.cdl", ".SUBCKT top a\n.ENDS\n");
-    const std::string verilog = writeFile("in.v", "module top(a, y); input a; output y; endmodule\n");
-    const std::string edif =
-        writeFile("in.edf", "(edif t (edifVersion 2 0 0) (edifLevel 0) (keywordMap (keywordLevel 0))\n"
-                            " (library chip (edifLevel 0) (technology (numberDefinition))\n"
-                            "  (cell top (cellType GENERIC) (view schematic (viewType SCHEMATIC)\n"
-                            "   (interface (port a (direction INPUT))) (contents)))))\n");
-    const std::string dspf = sourcePath("tests/translators/dspf/extracted.dspf");
-
-    const Writer writers[] = {
-        {layout, {"write-gds", "OUT"}, ""},
-        {layout, {"write-gds", "OUT"}, ".gz"},
-        {layout, {"write-oasis", "OUT"}, ""},
-        {layout, {"write-oasis", "OUT", "--cblock"}, ""},
-        {layout, {"write-dxf", "OUT"}, ""},
-        {design, {"write-lef", "OUT"}, ""},
-        {design, {"write-def", "OUT"}, ""},
-        {{"read-cdl", cdl}, {"write-cdl", "OUT", "--cell", "inv"}, ""},
-        {{"read-cdl", hierarchy}, {"write-hnl", "OUT", "--cell", "top", "--view", "netlist"}, ""},
-        {{}, {"flatten-cdl", cdl, "OUT", "--top", "inv"}, ""},
-        {{"read-verilog", verilog}, {"write-verilog", "OUT", "--cell", "top"}, ""},
-        {{"read-edif", edif, "library", "chip"}, {"write-edif", "OUT", "--cell", "top"}, ""},
-        // The DSPF writer leaves its file empty, so only the missing folder can stop it.
-        {{"read-dspf", dspf}, {"write-dspf", "OUT"}, "", false},
-    };
     int count = 0;
-    for (const Writer& writer : writers) {
+    for (const Writer& writer : all()) {
         Strings targets = {tempPath("no/such/folder/out" + writer.suffix)};
         if (writer.writesBytes) {
             targets.push_back(tempPath("full" + std::to_string(++count) + writer.suffix));
@@ -83,6 +95,93 @@ TEST_F(Writers, ReportAFullDiskAndAMissingFolder)
             EXPECT_THAT(outcome, ExitsWith(1)) << failing;
             EXPECT_FALSE(outcome.err.empty()) << failing;
         }
+        // A file that cannot be made is named, with the reason.
+        const std::string missing = run(targets[0]).first.err;
+        EXPECT_THAT(missing, HasSubstr(targets[0])) << missing;
+        EXPECT_THAT(missing, HasSubstr("No such file or directory")) << missing;
+        EXPECT_THAT(missing, testing::Not(HasSubstr("NULL Pointer"))) << missing;
+    }
+}
+
+TEST_F(Writers, AFailedWriteLeavesTheFileThatWasThere)
+{
+    int count = 0;
+    for (const Writer& writer : all()) {
+        if (!writer.writesBytes)
+            continue;
+        const std::string folder = tempPath("case" + std::to_string(++count));
+        std::filesystem::create_directory(folder);
+        const std::string target = folder + "/out" + writer.suffix;
+        writeFile("case" + std::to_string(count) + "/out" + writer.suffix, "a good file");
+        Strings steps = writer.reading;
+        for (const std::string& word : writer.writing)
+            steps.push_back(word == "OUT" ? target : word);
+        const std::string shown = testing::PrintToString(steps);
+        // With no room for a byte, every write fails as on a full disk, but in a regular file.
+        Strings limited = {"bash", "-c", "ulimit -f 0; trap '' XFSZ; exec \"$@\"", "bash", layoutioCommand()};
+        limited.insert(limited.end(), steps.begin(), steps.end());
+        const Outcome failed = runProgram(limited);
+        EXPECT_THAT(failed, ExitsWith(1)) << shown;
+        EXPECT_EQ(readFile(target), "a good file") << shown;
+        EXPECT_EQ(namesIn(folder), Strings{"out" + writer.suffix}) << shown;
+
+        EXPECT_THAT(runLayoutio(steps), Succeeds()) << shown;
+        EXPECT_NE(readFile(target), "a good file") << shown;
+        EXPECT_EQ(namesIn(folder), Strings{"out" + writer.suffix}) << shown;
+    }
+}
+
+TEST_F(Writers, AWriteStoppedByASignalLeavesTheFileThatWasThere)
+{
+    // Cells enough that naming them as they are written fills a pipe that nobody reads, so that the write
+    // stops half-way until the signal comes.
+    for (int i = 0; i < 10'000; ++i)
+        lib()
+            .dbOpenCellView(cppFormat("cell_with_a_long_name_%d", i).c_str(), "layout", 'w')
+            ->dbCreateRect({0, 0, 10, 10}, 1);
+    const std::string input = tempPath("in.gds");
+    ASSERT_THAT(runSteps({"write-gds", input}), Succeeds());
+
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const std::string folder = tempPath("signal" + std::to_string(signal));
+        std::filesystem::create_directory(folder);
+        const std::string target = writeFile("signal" + std::to_string(signal) + "/out.gds", "a good file");
+        int messages[2];
+        ASSERT_EQ(pipe(messages), 0);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_adddup2(&files, messages[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&files, messages[1], STDERR_FILENO);
+        const std::string command = layoutioCommand();
+        const Strings words = {command, "read-gds", input, "write-gds", target, "--report-cells"};
+        std::vector<char*> argv;
+        for (const std::string& word : words)
+            argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, command.c_str(), &files, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&files);
+        close(messages[1]);
+
+        // The messages of the read are drained until the new file beside the target appears.
+        fcntl(messages[0], F_SETFL, O_NONBLOCK);
+        bool writing = false;
+        for (int wait = 0; wait < 20'000 && !writing; ++wait) {
+            char drained[4096];
+            while (read(messages[0], drained, sizeof drained) > 0) {
+            }
+            writing = namesIn(folder).size() > 1;
+            if (!writing)
+                usleep(1000);
+        }
+        EXPECT_TRUE(writing) << signal;
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(messages[0]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << " " << status;
+        EXPECT_EQ(readFile(target), "a good file") << signal;
+        EXPECT_EQ(namesIn(folder), Strings{"out.gds"}) << signal;
     }
 }
 

@@ -93,6 +93,11 @@ Outcome runLayoutio(const Strings& arguments)
     return runProgram(command);
 }
 
+std::string layoutioCommand()
+{
+    return LAYOUTIO_COMMAND;
+}
+
 Outcome runSteps(const Strings& arguments)
 {
     std::ostringstream out;
@@ -149,6 +154,15 @@ Strings samplesIn(const std::string& folder)
 bool haveSamples()
 {
     return fs::is_directory(sample(""));
+}
+
+Strings namesIn(const std::string& folder)
+{
+    Strings names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
 }
 
 std::string readFile(const std::string& path)

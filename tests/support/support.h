@@ -44,6 +44,9 @@ Outcome runProgram(const Strings& command);
 /// Runs the `layoutio` command as a process of its own.
 Outcome runLayoutio(const Strings& arguments);
 
+/// The path of the built `layoutio` command.
+std::string layoutioCommand();
+
 /// Runs a `layoutio` command line in this process, so that the test can fill or inspect the database.
 Outcome runSteps(const Strings& arguments);
 
@@ -66,6 +69,9 @@ Strings samplesIn(const std::string& folder);
 bool haveSamples();
 
 std::string readFile(const std::string& path);
+
+/// The names of the files in `folder`, sorted.
+Strings namesIn(const std::string& folder);
 
 /// `size` bytes of random data, the same on every run.
 std::string noise(size_t size);

@@ -135,6 +135,10 @@ void CdlText::write(const std::function<void()>& writeText)
     } catch (const cppException& failure) {
         db::error("%s", failure.what());
         m_out.reset();
+    } catch (...) {
+        // The file that was there stays, rather than a part of this one.
+        m_out.reset();
+        throw;
     }
 }
 

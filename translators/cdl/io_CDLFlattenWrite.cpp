@@ -391,8 +391,8 @@ bool io_CDLFlatten::write(const char* fileName, const char* topCell, const char*
     std::optional<cppStreamWriter> out;
     try {
         out.emplace(fileName);
-    } catch (const cppException&) {
-        cppThrow(cppFormat("File cannot be open for write: %s\n", fileName));
+    } catch (const cppFileError& failure) {
+        cppThrow(cppFormat("File cannot be open for write: %s: %s\n", fileName, failure.reason().c_str()));
     }
     const cdlSubckt* top = findTop(topCell, separator);
     if (!top)

@@ -22,8 +22,8 @@ void io_DxfOut::write(const char* libName, const char* cellName, const char* fil
     std::optional<cppStreamWriter> out;
     try {
         out.emplace(fileName);
-    } catch (const cppException&) {
-        return db::error("Failed to open %s for write\n", fileName);
+    } catch (const cppFileError& failure) {
+        return db::error("Failed to open %s for write: %s\n", fileName, failure.reason().c_str());
     }
 
     io::DxfDrawing(*top, {writeLabels, allLayers, netNames, netTextHeight}, *out).write();

@@ -48,8 +48,31 @@ void Reader::read()
     timed("Optimising...\n", [this] { optimiseTrees(); });
 }
 
+namespace {
+
+/// Why data that begins so is no GDSII stream, or nothing when it may be one.
+std::optional<std::string> notGdsii(std::string_view start)
+{
+    // A stream begins with a HEADER record: a length, then its type and the type of its data.
+    if (start.size() >= 4 && start.substr(2, 2) == std::string_view("\0\2", 2))
+        return std::nullopt;
+    if (start.starts_with("%SEMI-OASIS"))
+        return "this is an OASIS file, not a GDSII stream";
+    if (start.starts_with("\x1f\x8b"))
+        return "this is no GDSII stream but gzip; a name that ends in .gz is read through gzip";
+    return start.empty() ? "the file is empty, so it is no GDSII stream"
+                         : "this is not a GDSII stream: it does not begin with a HEADER record";
+}
+
+} // namespace
+
 void Reader::gdsReadPass()
 {
+    const std::string start(m_stream.read(16));
+    m_stream.rewind();
+    if (const std::optional<std::string> fault = notGdsii(start))
+        m_records.fail(fault->c_str());
+
     m_progress.emplace(m_stream.size());
     m_progress->addAbortButton("Abort GDS import", [this] { m_owner.abort_reading(); });
     if (m_progress->isShown())

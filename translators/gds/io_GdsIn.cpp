@@ -77,7 +77,14 @@ void io_GdsIn::gdsRead(cdb::library* lib, const char* fileName, const char* dump
     if (dump && !dumpFile)
         return;
 
-    io::gds::Reader(*this, *lib, options, *input, dumpFile.get()).read();
+    try {
+        io::gds::Reader(*this, *lib, options, *input, dumpFile.get()).read();
+    } catch (...) {
+        // The records up to a fault are what a dump is for.
+        if (dumpFile)
+            dumpFile->close();
+        throw;
+    }
     if (dumpFile)
         dumpFile->close();
 }

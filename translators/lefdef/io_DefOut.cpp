@@ -55,14 +55,16 @@ io_DefOut::io_DefOut(cdb::cellView* cellView, const char* fileName) : m_view(cel
     cppCheckPointer(cellView, "cellView");
     cppCheckPointer(fileName, "fileName");
     m_fileName = fileName;
-    m_out = io::createTextFile(fileName, "DEF out file");
+    m_out = std::make_unique<cppStreamWriter>(fileName);
     m_dbuPerUU = cellView->dbuPerUU();
     m_defUnits = cellView->lib()->defUnits > 0 ? cellView->lib()->defUnits : m_dbuPerUU;
 }
 
 io_DefOut::~io_DefOut()
 {
-    io::closeAndReport(*m_out);
+    // An exception on its way up leaves the file that was there, not a part of this one.
+    if (std::uncaught_exceptions() == m_exceptionsBefore)
+        io::closeAndReport(*m_out);
 }
 
 void io_DefOut::writeDef(bool comps, bool pins, bool nets, bool specialNets, bool netRouting,

@@ -3,6 +3,8 @@
 #include "libcdb/cellView.h"
 #include "translators/common/api.h"
 
+#include <exception>
+
 class cppStreamWriter;
 
 /// Writes a cell view as a DEF 5.8 file, in the DEF units of its library. A write that fails throws.
@@ -10,7 +12,8 @@ class LAYOUTIO_API io_DefOut {
 public:
     /// Creates the file. Throws when it cannot, or when an argument is null.
     io_DefOut(cdb::cellView* cellView, const char* fileName);
-    /// Closes the file if `writeDef` has not, and reports when that fails.
+    /// Closes the file if `writeDef` has not, and reports when that fails; a write
+    /// that has thrown leaves the file that was there.
     ~io_DefOut();
     io_DefOut(const io_DefOut&) = delete;
     io_DefOut& operator=(const io_DefOut&) = delete;
@@ -61,6 +64,8 @@ private:
     cdb::cellView* m_view;
     std::string m_fileName;
     std::unique_ptr<cppStreamWriter> m_out;
+    /// Exceptions in flight when the writer was made; more at its end mean that a write has failed.
+    int m_exceptionsBefore = std::uncaught_exceptions();
     int m_defUnits;
     int m_dbuPerUU;
     bool m_netRouting = true;

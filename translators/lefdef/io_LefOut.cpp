@@ -56,12 +56,14 @@ io_LefOut::io_LefOut(cdb::library* library, const char* fileName, const char* ce
     cppCheckPointer(viewName, "viewName");
     m_view = library->dbOpenCellView(cellName, viewName, 'r');
     m_fileName = fileName;
-    m_out = io::createTextFile(fileName, "LEF out file");
+    m_out = std::make_unique<cppStreamWriter>(fileName);
 }
 
 io_LefOut::~io_LefOut()
 {
-    io::closeAndReport(*m_out);
+    // An exception on its way up leaves the file that was there, not a part of this one.
+    if (std::uncaught_exceptions() == m_exceptionsBefore)
+        io::closeAndReport(*m_out);
 }
 
 std::string io_LefOut::microns(int64_t distance) const

@@ -3,6 +3,8 @@
 #include "libcdb/library.h"
 #include "translators/common/api.h"
 
+#include <exception>
+
 class cppStreamWriter;
 
 /// Writes a library as a LEF 5.8 file. A write that fails throws.
@@ -11,7 +13,8 @@ public:
     /// Creates the file. Throws when it cannot, or when an argument is null. The cell view of the given names
     /// need not exist.
     io_LefOut(cdb::library* library, const char* fileName, const char* cellName, const char* viewName);
-    /// Closes the file if `writeLef` has not, and reports when that fails.
+    /// Closes the file if `writeLef` has not, and reports when that fails; a write
+    /// that has thrown leaves the file that was there.
     ~io_LefOut();
     io_LefOut(const io_LefOut&) = delete;
     io_LefOut& operator=(const io_LefOut&) = delete;
@@ -53,6 +56,8 @@ private:
     cdb::cellView* m_view;
     std::string m_fileName;
     std::unique_ptr<cppStreamWriter> m_out;
+    /// Exceptions in flight when the writer was made; more at its end mean that a write has failed.
+    int m_exceptionsBefore = std::uncaught_exceptions();
     bool m_portPerShape = false;
     bool m_nonDefaultRules = false;
 };

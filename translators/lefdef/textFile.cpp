@@ -6,16 +6,6 @@
 
 namespace io {
 
-std::unique_ptr<cppStreamWriter> createTextFile(const char* fileName, const char* what)
-{
-    try {
-        return std::make_unique<cppStreamWriter>(fileName);
-    } catch (const cppException& reason) {
-        db::error("%s\n", std::string(cppTrim(reason.what())).c_str());
-        cppThrow(cppFormat("NULL Pointer: %s\n", what));
-    }
-}
-
 void writeFileHeader(cppStreamWriter& out, const std::string& fileName)
 {
     out << "# " << fileName << "\n# Created by " << db::m_version << '\n';

@@ -7,9 +7,6 @@
 
 namespace io {
 
-/// Creates the file; throws "NULL Pointer: " and `what` when that fails.
-std::unique_ptr<cppStreamWriter> createTextFile(const char* fileName, const char* what);
-
 /// Writes who made the file and when, and the version of the format.
 void writeFileHeader(cppStreamWriter& out, const std::string& fileName);
 

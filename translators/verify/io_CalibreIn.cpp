@@ -15,10 +15,13 @@ int64_t countIn(std::string_view field)
     return cppTakeNumber<int64_t>(field).value_or(INT64_MAX);
 }
 
-/// A field that is no integer counts as 0.
+/// A field that is no integer counts as 0, unless it is a number that no coordinate can hold.
 double numberIn(std::string_view field)
 {
-    return double(cppToNumber<int64_t>(field).value_or(0));
+    if (const std::optional<int64_t> whole = cppToNumber<int64_t>(field))
+        return double(*whole);
+    const double number = cppToNumber<double>(field).value_or(0);
+    return dbFits(number) ? 0 : number;
 }
 
 /// The current and the original number of results, the number of text lines, and a date.
@@ -99,32 +102,43 @@ void io_CalibreIn::parseRuleDescription(int64_t lines, const std::string& checkN
 
 void io_CalibreIn::parsePolygon(int64_t vertices)
 {
+    const int header = m_file.lineNumber();
     std::vector<cdb::Point> points;
-    for (int64_t i = 0; i < vertices && !m_file.atEnd(); ++i) {
-        m_file.readLine();
+    for (int64_t i = 0; i < vertices && m_file.readLine(); ++i) {
         if (i == 0)
             parseCellName();
-        if (const Fields fields = cppSplit(m_file.line()); fields.size() >= 2)
-            points.push_back(placedPoint(fields[0], fields[1]));
-        else
+        if (const Fields fields = cppSplit(m_file.line()); fields.size() < 2)
             m_file.reportShortLine(2);
+        else if (const std::optional<cdb::Point> point = placedPoint(fields[0], fields[1]))
+            points.push_back(*point);
     }
-    if (!points.empty())
+    // A result that is not whole would draw a marker of another shape.
+    if (int64_t(points.size()) != vertices)
+        m_file.reportPartResult(header, int64_t(points.size()), vertices);
+    else if (!points.empty())
         m_file.markPolygon(points, m_description);
 }
 
 void io_CalibreIn::parseEdges(int64_t edges)
 {
-    for (int64_t i = 0; i < edges && !m_file.atEnd(); ++i) {
-        m_file.readLine();
+    const int header = m_file.lineNumber();
+    std::vector<std::array<cdb::Point, 4>> boxes;
+    for (int64_t i = 0; i < edges && m_file.readLine(); ++i) {
         parseCellName();
-        if (const Fields fields = cppSplit(m_file.line()); fields.size() >= 4)
-            m_file.markPath(
-                io::cornersBetween(placedPoint(fields[0], fields[1]), placedPoint(fields[2], fields[3])),
-                m_description);
-        else
+        const Fields fields = cppSplit(m_file.line());
+        if (fields.size() < 4) {
             m_file.reportShortLine(4);
+            continue;
+        }
+        const std::optional<cdb::Point> from = placedPoint(fields[0], fields[1]);
+        const std::optional<cdb::Point> to = placedPoint(fields[2], fields[3]);
+        if (from && to)
+            boxes.push_back(io::cornersBetween(*from, *to));
     }
+    if (int64_t(boxes.size()) != edges)
+        return m_file.reportPartResult(header, int64_t(boxes.size()), edges);
+    for (const auto& box : boxes)
+        m_file.markPath(box, m_description);
 }
 
 void io_CalibreIn::parseCellName()
@@ -138,11 +152,12 @@ void io_CalibreIn::parseCellName()
         std::ranges::transform(std::span(fields).subspan(firstNumber, m_placement.size()),
                                m_placement.begin(), numberIn);
     else
-        m_file.reportShortLine(int(m_placement.size()));
+        db::error("Expecting a cell name, a flag and %zu numbers after CN for line %s\n", m_placement.size(),
+                  m_file.line().c_str());
     m_file.readLine();
 }
 
-cdb::Point io_CalibreIn::placedPoint(std::string_view x, std::string_view y) const
+std::optional<cdb::Point> io_CalibreIn::placedPoint(std::string_view x, std::string_view y) const
 {
     const auto& m = m_placement;
     const double placedX = m[0] * numberIn(x) + m[2] * numberIn(y) + m[4];

@@ -26,7 +26,8 @@ private:
     void parseEdges(int64_t edges);
     /// Takes the current line as a placement, if it is one, and moves on.
     void parseCellName();
-    cdb::Point placedPoint(std::string_view x, std::string_view y) const;
+    /// The point in the view, or nothing when it is out of range.
+    std::optional<cdb::Point> placedPoint(std::string_view x, std::string_view y) const;
 
     io::ReportFile m_file;
     bool m_aborted = false;

@@ -38,8 +38,10 @@ int counterpart(int layer, const cdb::techFile& from, const cdb::techFile& to)
 std::set<int> layersOf(const Side& side)
 {
     std::set<int> layers = side.layout.usedLayers();
-    for (int layer = 0; layer < side.tech.numLayers(); ++layer)
-        layers.insert(layer);
+    for (int layer = 0; layer < side.tech.numLayers(); ++layer) {
+        if (*side.tech.getLayerName(layer))
+            layers.insert(layer);
+    }
     return layers;
 }
 

@@ -52,12 +52,15 @@ void io_HercIn::parseErrorFlag()
         const std::vector<std::string_view> fields = cppSplit(m_file.line());
         const bool isNamed =
             !cppIsSpace(m_file.line().front()) || (fields.size() > 4 && !numberIn(fields[0]));
-        if (const auto numbers = std::span(fields).subspan(isNamed); numbers.size() >= 4)
-            m_file.markPolygon(
-                io::cornersBetween(pointAt(numbers[0], numbers[1]), pointAt(numbers[2], numbers[3])),
-                m_description);
-        else
+        const auto numbers = std::span(fields).subspan(isNamed);
+        if (numbers.size() < 4) {
             m_file.reportShortLine(4);
+            continue;
+        }
+        const std::optional<cdb::Point> from = pointAt(numbers[0], numbers[1]);
+        const std::optional<cdb::Point> to = pointAt(numbers[2], numbers[3]);
+        if (from && to)
+            m_file.markPolygon(io::cornersBetween(*from, *to), m_description);
     }
 }
 
@@ -73,7 +76,7 @@ void io_HercIn::parseComment()
     std::erase(m_description, '"');
 }
 
-cdb::Point io_HercIn::pointAt(std::string_view x, std::string_view y) const
+std::optional<cdb::Point> io_HercIn::pointAt(std::string_view x, std::string_view y) const
 {
     const int units = m_file.view().dbuPerUU();
     return m_file.pointAt(numberIn(x).value_or(0) * units, numberIn(y).value_or(0) * units);

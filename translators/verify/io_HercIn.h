@@ -19,7 +19,7 @@ private:
     /// The error lines of one table.
     void parseErrorFlag();
     void parseComment();
-    cdb::Point pointAt(std::string_view x, std::string_view y) const;
+    std::optional<cdb::Point> pointAt(std::string_view x, std::string_view y) const;
 
     io::ReportFile m_file;
     std::string m_description;

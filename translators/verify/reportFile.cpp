@@ -27,6 +27,8 @@ bool ReportFile::readLine()
     m_atEnd = m_atEnd || !m_stream->readLine(m_line);
     if (m_atEnd)
         m_line.clear();
+    else
+        ++m_lineNumber;
     return !m_atEnd;
 }
 
@@ -35,11 +37,18 @@ void ReportFile::reportShortLine(int count) const
     db::error("Expecting %d coordinates for line %s\n", count, m_line.c_str());
 }
 
-cdb::Point ReportFile::pointAt(double x, double y) const
+void ReportFile::reportPartResult(int line, int64_t read, int64_t wanted) const
 {
-    if (!dbFits(x) || !dbFits(y))
-        db::error("Coordinates out of range for line %s\n", m_line.c_str());
-    return {x, y};
+    db::error("Result of line %d left out: %lld of its %lld coordinate lines could be read\n", line,
+              static_cast<long long>(read), static_cast<long long>(wanted));
+}
+
+std::optional<cdb::Point> ReportFile::pointAt(double x, double y) const
+{
+    if (dbFits(x) && dbFits(y))
+        return cdb::Point(x, y);
+    db::error("Coordinates out of range for line %s\n", m_line.c_str());
+    return std::nullopt;
 }
 
 void ReportFile::markPolygon(cdb::PointSpan points, std::string_view why)

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace io {
 
 /// What the readers of DRC reports share: the lines of a file, and the cell view that gets its markers.
@@ -17,13 +19,19 @@ public:
     /// Moves on to the next line. At the end of the file it is false, and the line is empty.
     bool readLine();
     const std::string& line() const { return m_line; }
+    /// The number of the current line, from 1.
+    int lineNumber() const { return m_lineNumber; }
     bool atEnd() const { return m_atEnd; }
 
     /// Reports that the line does not hold `count` coordinates.
     void reportShortLine(int count) const;
 
-    /// The nearest point. Reports the line when that is out of range.
-    cdb::Point pointAt(double x, double y) const;
+    /// Reports a result, begun at `line`, of which only `read` of `wanted` lines of coordinates could be
+    /// read, so that it draws nothing.
+    void reportPartResult(int line, int64_t read, int64_t wanted) const;
+
+    /// The nearest point; nothing, and the line reported, when that is out of range.
+    std::optional<cdb::Point> pointAt(double x, double y) const;
 
     cdb::cellView& view() const { return *m_view; }
 
@@ -38,6 +46,7 @@ private:
     std::unique_ptr<cppStreamReader> m_stream;
     cdb::cellView* m_view = nullptr;
     std::string m_line;
+    int m_lineNumber = 0;
     bool m_atEnd = false;
 };
 

@@ -23,11 +23,7 @@ void closeAndDelete(cppStreamWriter* file)
 std::shared_ptr<cppStreamWriter> createFile(const char* fileName)
 {
     cppCheckPointer(fileName, "Verilog out file");
-    try {
-        return {new cppStreamWriter(fileName), closeAndDelete};
-    } catch (const cppException& reason) {
-        cppThrow(std::string("NULL Pointer: Verilog out file\n") + reason.what());
-    }
+    return {new cppStreamWriter(fileName), closeAndDelete};
 }
 
 } // namespace
@@ -45,13 +41,20 @@ io_VerilogOut::io_VerilogOut(const char* fileName, bool topOnly, const char* swi
 void io_VerilogOut::writeVerilog(cdb::cellView* cv)
 {
     cppCheckPointer(cv, "cv");
-    writeHeader();
-    std::vector<cdb::cellView*> modules = m_topOnly ? std::vector<cdb::cellView*>() : buildModuleList(*cv);
-    modules.push_back(cv);
-    io::ModuleWriter writer(*m_out, modules);
-    for (const cdb::cellView* module : modules)
-        writer.write(*module);
-    m_out->flush();
+    try {
+        writeHeader();
+        std::vector<cdb::cellView*> modules =
+            m_topOnly ? std::vector<cdb::cellView*>() : buildModuleList(*cv);
+        modules.push_back(cv);
+        io::ModuleWriter writer(*m_out, modules);
+        for (const cdb::cellView* module : modules)
+            writer.write(*module);
+        m_out->flush();
+    } catch (...) {
+        // The file that was there stays, rather than a part of this one.
+        m_out->discard();
+        throw;
+    }
 }
 
 std::vector<cdb::cellView*> io_VerilogOut::buildModuleList(cdb::cellView& top) const

@@ -3,6 +3,11 @@
 #include "libcpp/cpp_streamwriter.h"
 #include "tests/support/support.h"
 
+#include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace test;
@@ -68,6 +73,79 @@ TEST_F(Stream, LinesHaveAnyLengthAndEitherEnding)
     for (std::string line; reader.readLine(line);)
         lines.push_back(line);
     EXPECT_TRUE(lines == expected);
+}
+
+TEST_F(Stream, TheTargetHoldsTheOldFileOrTheWholeNewOne)
+{
+    enum class End { Closed, Discarded, Destroyed };
+    const struct {
+        End end;
+        bool existed;
+        bool throughLink;
+        std::string expected;
+    } cases[] = {
+        {End::Closed, true, false, "new"},      {End::Closed, false, false, "new"},
+        {End::Closed, true, true, "new"},       {End::Discarded, true, false, "old"},
+        {End::Destroyed, true, false, "old"},   {End::Destroyed, true, true, "old"},
+        {End::Destroyed, false, false, "none"},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        const std::string folder = tempPath("case" + std::to_string(++row));
+        std::filesystem::create_directory(folder);
+        const std::string real = folder + "/out";
+        const std::string target = c.throughLink ? folder + "/link" : real;
+        if (c.existed) {
+            writeFile("case" + std::to_string(row) + "/out", "old");
+            std::filesystem::permissions(real, std::filesystem::perms(0640));
+        }
+        if (c.throughLink)
+            std::filesystem::create_symlink("out", target);
+        const Strings before = namesIn(folder);
+        const auto contents = [&] { return std::filesystem::exists(real) ? readFile(real) : "none"; };
+        {
+            cppStreamWriter writer(target);
+            writer << "new";
+            writer.flush();
+            EXPECT_EQ(contents(), c.existed ? "old" : "none") << row;
+            if (c.end == End::Closed)
+                writer.close();
+            else if (c.end == End::Discarded)
+                writer.discard();
+        }
+        EXPECT_EQ(contents(), c.expected) << row;
+        Strings after = before;
+        if (c.expected == "new" && !c.existed)
+            after = {"out"};
+        EXPECT_EQ(namesIn(folder), after) << row;
+        if (c.throughLink) {
+            EXPECT_TRUE(std::filesystem::is_symlink(target)) << row;
+        }
+        if (c.existed && c.expected == "new") {
+            EXPECT_EQ(int(std::filesystem::status(real).permissions()), 0640) << row;
+        }
+    }
+}
+
+TEST_F(Stream, AFileThatTheProcessHasOpenIsWrittenInPlace)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::filesystem::create_directory(tempPath("open"));
+    const std::string regular = writeFile("open/file", "old");
+    const int file = open(regular.c_str(), O_WRONLY);
+    for (const int descriptor : {ends[1], file}) {
+        cppStreamWriter writer("/dev/fd/" + std::to_string(descriptor));
+        writer << "new";
+        writer.close();
+    }
+    char piped[8] = {};
+    EXPECT_EQ(read(ends[0], piped, sizeof piped), 3);
+    EXPECT_STREQ(piped, "new");
+    EXPECT_EQ(readFile(regular), "new");
+    EXPECT_EQ(namesIn(tempPath("open")), Strings{"file"});
+    for (const int descriptor : {ends[0], ends[1], file})
+        close(descriptor);
 }
 
 TEST_F(Stream, FailuresReachTheCaller)

@@ -168,6 +168,8 @@ TEST_F(CdlFlatten, NoHierarchyIsFlattenedThatIsEndlessTooDeepOrTooLarge)
 {
     // Down to the resistor, the top and the chain below it are 1,000 subcircuits.
     EXPECT_THAT(elementsOf(chain(998, 1)), SizeIs(1));
+    // A write that fails leaves the file of the one before.
+    const std::string written = readFile(flat);
 
     const std::pair<std::string, const char*> cases[] = {
         {".subckt top\nX1 a\n.ends\n.subckt a\nX2 top\n.ends\n", "Subckt top contains itself"},
@@ -180,7 +182,7 @@ TEST_F(CdlFlatten, NoHierarchyIsFlattenedThatIsEndlessTooDeepOrTooLarge)
     for (const auto& [netlist, message] : cases) {
         EXPECT_FALSE(flatten(netlist));
         EXPECT_THAT(errors, ElementsAre(HasSubstr(message)));
-        EXPECT_EQ(readFile(flat), "");
+        EXPECT_TRUE(readFile(flat) == written) << message;
     }
 }
 
@@ -188,7 +190,8 @@ TEST_F(CdlFlatten, FilesThatFailAreErrors)
 {
     const std::string in = writeFile("in.cdl", chain(1, 1));
     const Strings cases[] = {{tempPath("none"), flat, "File cannot be open for read: "},
-                             {in, tempPath("none/flat"), "File cannot be open for write: "},
+                             {in, tempPath("none/flat"),
+                              "File cannot be open for write: " + tempPath("none/flat") + ": No such file"},
                              {in, "/dev/full", "No space left"}};
     for (const Strings& c : cases) {
         const Outcome outcome = runSteps({"flatten-cdl", c[0], c[1], "--top", "top"});

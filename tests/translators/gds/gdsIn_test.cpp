@@ -104,7 +104,12 @@ TEST_F(GdsIn, ImpossibleRecordsAreErrors)
         {header + std::string("\0\x02\x08\0", 4), "a record is shorter than its header"},
         {library(structure("A", {none(BOUNDARY), none(ENDSTR)})).bytes, "a record of type 7 is out of place"},
         {library(structure("A", {none(PATH), none(BGNSTR)})).bytes, "a record of type 5 is out of place"},
-        {library({}).bytes.substr(header.size()), "the file does not begin with a HEADER record"},
+        {library({}).bytes.substr(header.size()),
+         "this is not a GDSII stream: it does not begin with a HEADER record"},
+        {"%SEMI-OASIS\r\n\x01\x03" + std::string("1.0"), "this is an OASIS file, not a GDSII stream"},
+        {runProgram({"gzip", "-c", writeFile("plain.gds", library({}).bytes)}).out,
+         "this is no GDSII stream but gzip; a name that ends in .gz is read through gzip"},
+        {"", "the file is empty, so it is no GDSII stream"},
         {library(structure("A", {element(SREF, {text(SNAME, "B"), raw(STRANS, "")})})).bytes,
          "Record length 0 != 2 in gdsReadStrans"},
     };

@@ -164,4 +164,27 @@ TEST_F(Boolean, ReportsWhatCannotBeFlattenedOrWritten)
         io_Boolean(&view("leaf"), nullptr, nullptr).run(a, b, -1, io_Boolean::Or1, true, false, false, 0));
 }
 
+TEST_F(Boolean, TheStepSaysOnceWhyItWroteNothing)
+{
+    tech().createLayer("a", "drawing");
+    view("leaf").dbCreateRect({0, 0, 10, 10}, a);
+    const test::Strings merge = {"boolean", "merge", "--cell", "top", "--layer", "a", "--out", "c"};
+    const struct {
+        bool isTooLarge;
+        const char* said;
+        const char* notSaid;
+    } cases[] = {
+        {false, "boolean wrote no result; it needs shapes on each input layer", "error"},
+        {true, "Cell top is too large to flatten", "wrote no result"},
+    };
+    for (const auto& c : cases) {
+        top.clear();
+        if (c.isTooLarge)
+            top.dbCreateArray(view("leaf").masterName(), {}, R0, 1, {.rows = 65535, .columns = 65535});
+        const test::Outcome outcome = test::runSteps(merge);
+        EXPECT_THAT(outcome.err, HasSubstr(c.said)) << outcome;
+        EXPECT_THAT(outcome.err, testing::Not(HasSubstr(c.notSaid))) << outcome;
+    }
+}
+
 } // namespace

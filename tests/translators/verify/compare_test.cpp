@@ -185,6 +185,42 @@ TEST_F(CompareViews, TiledModeMatchesLayersByNameAndScales)
                 HasSubstr("--flat"));
 }
 
+TEST_F(CompareViews, TwoFilesCompareFlatWhateverOrderTheirLayersComeIn)
+{
+    struct Shape {
+        cdb::GdsPair pair;
+        Rect box;
+    };
+    // Each file is written alone, so that its layers are numbered in the order in which it brings them.
+    const auto writeLayout = [&](const std::string& name, std::initializer_list<Shape> shapes) {
+        db::closeLibs();
+        for (const Shape& shape : shapes)
+            view("TOP", "layout").dbCreateRect(shape.box, tech().getLayerNum(shape.pair, true));
+        EXPECT_THAT(test::runSteps({"write-gds", tempPath(name)}), test::Succeeds());
+        return tempPath(name);
+    };
+    const std::string x = writeLayout(
+        "x.gds", {{{1, 0}, {0, 0, 100, 100}}, {{2, 0}, {0, 0, 50, 50}}, {{3, 0}, {0, 0, 10, 10}}});
+    // The same, with one box grown and a layer of its own, in the other order.
+    const std::string y = writeLayout("y.gds", {{{4, 0}, {200, 0, 205, 5}},
+                                                {{3, 0}, {0, 0, 10, 10}},
+                                                {{2, 0}, {0, 0, 50, 60}},
+                                                {{1, 0}, {0, 0, 100, 100}}});
+
+    for (const test::Strings& mode : {test::Strings{"--flat"}, {"--threads", "2"}}) {
+        db::closeLibs();
+        test::Strings steps = {"library",     "A",        "read-gds", x,         "library",
+                               "B",           "read-gds", y,          "compare", "A/TOP/layout",
+                               "B/TOP/layout"};
+        steps.insert(steps.end(), mode.begin(), mode.end());
+        const test::Outcome outcome = test::runSteps(steps);
+        EXPECT_EQ(outcome.out, "differences=2\n") << mode[0] << outcome;
+        EXPECT_THAT(markersOf(*db::getLibByName("A")->dbFindCellViewByName("TOP", "layout")),
+                    testing::UnorderedElementsAre(Rect(0, 50, 50, 60), Rect(200, 0, 205, 5)))
+            << mode[0];
+    }
+}
+
 TEST_F(CompareViews, FindsExactlyThePlantedDifferences)
 {
     const std::string folder = tempPath("");

@@ -1,6 +1,11 @@
 // The operations and the compare on real layouts.
 #include "tests/support/support.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <sstream>
+
 namespace {
 
 using test::Strings;
@@ -116,6 +121,71 @@ TEST_F(Samples, BothModesMarkWhatKLayoutFindsBetweenALayoutAndAChangedCopy)
             EXPECT_EQ(verdict.out, "same\n") << file << " " << mode.back() << ": " << verdict;
         }
     }
+}
+
+/// The stream pairs of the layers that `file` brings, in the order in which it brings them.
+std::vector<cdb::GdsPair> pairsIn(const std::string& file)
+{
+    db::closeLibs();
+    std::istringstream lines(test::runSteps({"read-gds", file, "list", "--layers"}).out);
+    std::vector<cdb::GdsPair> pairs;
+    for (std::string name, purpose, pair, rest;
+         lines >> name >> purpose >> pair && std::getline(lines, rest);) {
+        int layer = 0, datatype = 0;
+        if (std::sscanf(pair.c_str(), "%d/%d", &layer, &datatype) == 2)
+            pairs.push_back({int16_t(layer), int16_t(datatype)});
+    }
+    db::closeLibs();
+    return pairs;
+}
+
+TEST_F(Samples, TwoFilesWhoseLayersComeInOtherOrdersCompareFlatAsTiledAndAsKLayout)
+{
+    REQUIRE_SAMPLES();
+    const char* script = "tests/translators/verify/planted_differences.py";
+    const std::string first = tempPath("first.gds"), second = tempPath("second.gds");
+    const std::string reordered = tempPath("reordered.gds"), markers = tempPath("markers.gds");
+    ASSERT_THAT(test::runKLayout(script, {"file=" + test::sample("gds/scanchain.gds"), "first=" + first,
+                                          "second=" + second, "seed=3"}),
+                test::Succeeds());
+    // The changed copy, written again with its layers numbered the other way round, which the writer follows
+    // cell by cell.
+    std::vector<cdb::GdsPair> pairs = pairsIn(second);
+    std::ranges::reverse(pairs);
+    for (const cdb::GdsPair pair : pairs)
+        tech().getLayerNum(pair, true);
+    ASSERT_THAT(test::runSteps({"read-gds", second, "write-gds", reordered}), test::Succeeds());
+    ASSERT_NE(pairsIn(reordered), pairsIn(first));
+
+    std::set<std::string> results;
+    for (const test::Strings& mode : {test::Strings{"--flat"}, {"--threads", "1"}, {"--threads", "4"}}) {
+        db::closeLibs();
+        test::Strings steps = {"--keep-going",
+                               "library",
+                               "A",
+                               "read-gds",
+                               first,
+                               "library",
+                               "B",
+                               "read-gds",
+                               reordered,
+                               "compare",
+                               "A/scanchain/layout",
+                               "B/scanchain/layout",
+                               "--out",
+                               "99/0"};
+        steps.insert(steps.end(), mode.begin(), mode.end());
+        steps.insert(steps.end(), {"library", "A", "write-gds", markers});
+        const test::Outcome compared = test::runSteps(steps);
+        EXPECT_THAT(compared.out, testing::StartsWith("differences=")) << compared;
+        EXPECT_THAT(compared.out, testing::Not(testing::AnyOf("differences=0\n", "differences=-1\n")))
+            << compared;
+        results.insert(compared.out);
+        const test::Outcome verdict =
+            test::runKLayout(script, {"first=" + first, "second=" + second, "markers=" + markers});
+        EXPECT_EQ(verdict.out, "same\n") << mode.back() << ": " << verdict;
+    }
+    EXPECT_EQ(results.size(), 1U);
 }
 
 TEST_F(Samples, ALayerMatchesItsOwnTrapezoids)

@@ -146,7 +146,7 @@ TEST_F(VerilogOut, AFailedWriteIsAnError)
     ASSERT_THAT(read("module top; endmodule"), Succeeds());
     EXPECT_THAT(runSteps({"write-verilog", "/dev/full"}), ExitsWith(1));
     EXPECT_THAT(runSteps({"write-verilog", tempPath("no/out.v")}).err,
-                HasSubstr("NULL Pointer: Verilog out file"));
+                HasSubstr("Can't open file " + tempPath("no/out.v") + ": No such file or directory"));
 }
 
 TEST_F(VerilogOut, WhatYosysWritesSurvivesWithAndWithoutFlattening)
