@@ -11,12 +11,6 @@
 #include <string_view>
 #include <utility>
 
-/// Writes a file, plain or gzip, through a buffer. A failed open, write or close throws a `cppFileError` that
-/// names the file and the reason.
-///
-/// The bytes go to a new file beside the target, which takes the target's name when `close` succeeds: the
-/// target holds the old file or the whole new one, never a part. A target that exists and is no regular file,
-/// such as a device or a pipe, is written in place.
 /// A file that cannot be opened or written.
 class cppFileError : public cppException {
 public:
@@ -35,6 +29,12 @@ private:
 /// writers must not be used.
 void cppRemovePartialFiles() noexcept;
 
+/// Writes a file, plain or gzip, through a buffer. A failed open, write or close throws a `cppFileError` that
+/// names the file and the reason.
+///
+/// The bytes go to a new file beside the target, which takes the target's name when `close` succeeds: the
+/// target holds the old file or the whole new one, never a part. A target that exists and is no regular file,
+/// such as a device or a pipe, is written in place.
 class cppStreamWriter {
 public:
     /// Opens the new file, or a target that is no regular file.
