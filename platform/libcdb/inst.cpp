@@ -85,11 +85,48 @@ void inst::orient(orient_t orient)
     m_owner->noteChange(*this);
 }
 
+namespace {
+
+/// A box oriented and then shifted; the same as `transform::transformRect` without magnification, but in
+/// integers, since a million placements each have their box worked out more than once.
+Rect shiftedOriented(const Rect& box, orient_t orient, int64_t dx, int64_t dy)
+{
+    int64_t x1 = box.left, y1 = box.bottom, x2 = box.right, y2 = box.top;
+    if (isMirrored(orient)) {
+        y1 = -y1;
+        y2 = -y2;
+    }
+    if (orient & R90) {
+        std::swap(x1, y1);
+        std::swap(x2, y2);
+        x1 = -x1;
+        x2 = -x2;
+    }
+    if (orient & R180) {
+        x1 = -x1, y1 = -y1;
+        x2 = -x2, y2 = -y2;
+    }
+    return {dbClamp(x1 + dx), dbClamp(y1 + dy), dbClamp(x2 + dx), dbClamp(y2 + dy)};
+}
+
+} // namespace
+
 Rect inst::placed(const Rect& masterBox) const
 {
-    Rect box = getTransform().transformRect(masterBox);
-    if (kind() == ObjKind::Array)
-        box.unionWith(getTransform(m_grid.rows - 1, m_grid.columns - 1).transformRect(masterBox));
+    if (masterBox.isNull())
+        return masterBox;
+    if (m_magnification != 1) {
+        Rect box = getTransform().transformRect(masterBox);
+        if (kind() == ObjKind::Array)
+            box.unionWith(getTransform(m_grid.rows - 1, m_grid.columns - 1).transformRect(masterBox));
+        return box;
+    }
+    Rect box = shiftedOriented(masterBox, m_orient, m_origin.x, m_origin.y);
+    if (kind() == ObjKind::Array) {
+        box.unionWith(shiftedOriented(masterBox, m_orient,
+                                      m_origin.x + int64_t(m_grid.columns - 1) * m_grid.columnPitch,
+                                      m_origin.y + int64_t(m_grid.rows - 1) * m_grid.rowPitch));
+    }
     return box;
 }
 

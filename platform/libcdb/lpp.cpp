@@ -35,10 +35,15 @@ void lpp::invalidate()
     m_tree.reset();
 }
 
+bool lpp::followsMasters() const
+{
+    return m_layer == Layer::Instances || m_layer == Layer::ViaInstances;
+}
+
 const Rect& lpp::bBox()
 {
     // The boxes of instances follow their masters, unseen from here.
-    if (m_boxIsStale || m_layer == Layer::Instances || m_layer == Layer::ViaInstances) {
+    if (m_boxIsStale || followsMasters()) {
         m_box = {};
         for (const dbObj* object : *this)
             m_box.unionWith(object->bBox());
@@ -89,7 +94,9 @@ std::vector<dbObj*> lpp::dbGetOverlaps(const Rect& box)
 
 void lpp::optimiseTree()
 {
-    bBox();
+    // A box that follows masters is worked out at each request anyway.
+    if (!followsMasters())
+        bBox();
     if (m_tree) {
         m_tree.reset();
         updateTree();

@@ -11,6 +11,11 @@ constexpr uint64_t largestCount = UINT16_MAX;
 /// An angle that is no multiple of 90 degrees is rounded toward zero to one, with a warning.
 orient_t getOrient(double angle, bool flip, const char* cellName)
 {
+    // Nearly every placement has one of these.
+    for (const int turns : {0, 1, 2, 3}) {
+        if (angle == 90 * turns)
+            return makeOrient(turns, flip);
+    }
     const int turns = dbRound(std::trunc(std::fmod(angle, 360) / 90));
     if (std::fmod(angle, 90) != 0)
         db::warnNoPrompt("Unsupported rotation %3.3f for inst %s\n", angle, cellName);
