@@ -39,6 +39,17 @@ cdb::PathStyle styleOf(int halfWidth, int startExtension, int endExtension)
 
 } // namespace
 
+const std::string& io_OasisIn::placedCell(const char* name)
+{
+    // Placements come in runs of one cell.
+    State& state = *m_state;
+    if (state.placedName != name) {
+        state.placedName = name;
+        state.placedCell = inCase(name);
+    }
+    return state.placedCell;
+}
+
 int io_OasisIn::scaled(int64_t value) const
 {
     const double product = static_cast<double>(value) * m_scale;
@@ -91,7 +102,7 @@ void io_OasisIn::oaPlaceCell(const char* name, int32_t x, int32_t y, bool flip, 
 {
     if (!m_state->view)
         return;
-    const std::string& cell = inCase(name);
+    const std::string& cell = placedCell(name);
     if (magnification != 1)
         db::warnNoPrompt("Magnification %f for cell %s\n", magnification, cell.c_str());
     const orient_t orient = getOrient(angle, flip, cell.c_str());
