@@ -32,6 +32,11 @@ struct Stroke {
     Rect bBox(PointSpan centreLine) const;
 
     friend bool operator==(const Stroke&, const Stroke&) = default;
+
+private:
+    /// Hands the points of the outline around `line`, which has no needless points, to `out`.
+    template <class Out>
+    void trace(PointSpan line, Out& emit) const;
 };
 
 } // namespace cdb
