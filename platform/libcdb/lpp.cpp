@@ -1,5 +1,6 @@
 #include "libcdb/lpp.h"
 
+#include "libcdb/inst.h"
 #include "libcdb/layer.h"
 #include "libcdb/rtree.h"
 
@@ -44,9 +45,13 @@ const Rect& lpp::bBox()
 {
     // The boxes of instances follow their masters, unseen from here.
     if (m_boxIsStale || followsMasters()) {
-        m_box = {};
-        for (const dbObj* object : *this)
-            m_box.unionWith(object->bBox());
+        if (m_layer == Layer::Instances) {
+            m_box = inst::boxOf(as<inst>());
+        } else {
+            m_box = {};
+            for (const dbObj* object : *this)
+                m_box.unionWith(object->bBox());
+        }
         m_boxIsStale = false;
     }
     return m_box;

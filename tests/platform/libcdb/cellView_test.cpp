@@ -127,6 +127,34 @@ TEST_F(CellView, PlacedBoxesTurnMirrorRepeatAndStopAtTheEndsOfTheRange)
     }
 }
 
+TEST_F(CellView, TheBoxOfPlacementsFollowsRunsOfMastersAndOrientations)
+{
+    view("leaf").dbCreateRect({0, 0, 10, 5}, 0);
+    view("other").dbCreateRect({-3, -4, 2, 1}, 0);
+    view("empty");
+    const struct {
+        const char* master;
+        orient_t orient;
+        Point origin;
+        double magnification = 1;
+    } placements[] = {
+        {"leaf", R0, {0, 0}},          {"leaf", R0, {-50, 7}},     {"leaf", R90, {0, 0}},
+        {"leaf", R90, {300, -9}},      {"other", R90, {0, 0}},     {"empty", R0, {900, 900}},
+        {"missing", R0, {-900, 0}},    {"leaf", MX, {0, INT_MIN}}, {"leaf", MX, {INT_MAX - 3, 0}},
+        {"other", MYR90, {20, 20}, 3}, {"leaf", R180, {40, 40}},
+    };
+    cellView& top = view("top");
+    Rect expected;
+    for (const auto& p : placements)
+        expected.unionWith(
+            top.dbCreateInst({"work", p.master, "layout"}, p.origin, p.orient, p.magnification)->bBox());
+    expected.unionWith(
+        top.dbCreateArray({"work", "leaf", "layout"}, {0, 100}, R0, 1, {2, 3, 10, 20})->bBox());
+    EXPECT_EQ(top.getLpp(Layer::Instances)->bBox(), expected);
+    top.update();
+    EXPECT_EQ(top.bBox(), expected);
+}
+
 TEST_F(CellView, InstanceNamesAreGeneratedAndRepeatsLoseNothing)
 {
     cellView& top = view("top");
