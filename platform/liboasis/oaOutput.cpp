@@ -2,13 +2,15 @@
 
 #include <bit>
 #include <cmath>
-#include <utility>
 
 #include <libdeflate.h>
 
 namespace {
 
 constexpr int compressionLevel = 6;
+
+/// Compression is slower than encoding; two blocks at once keep up with it.
+constexpr size_t blocksAtOnce = 2;
 
 bool isOctangular(oaPoint delta)
 {
@@ -132,7 +134,7 @@ void oaOutput::flush()
 
 void oaOutput::finish()
 {
-    if (m_packing.valid())
+    while (!m_packing.empty())
         writePacked();
     if (m_compresses && !m_pending.empty()) {
         // The last block is compressed here: most cells fill no more than one.
@@ -147,14 +149,14 @@ void oaOutput::finish()
 
 void oaOutput::packPending()
 {
-    if (m_packing.valid())
+    if (m_packing.size() >= blocksAtOnce)
         writePacked();
     Block block = takeSpare();
     std::swap(block.records, m_pending);
-    m_packing = std::async(std::launch::async, [block = std::move(block)]() mutable {
+    m_packing.push_back(std::async(std::launch::async, [block = std::move(block)]() mutable {
         block.pack();
         return std::move(block);
-    });
+    }));
 }
 
 void oaOutput::Block::pack()
@@ -171,8 +173,11 @@ void oaOutput::Block::pack()
 
 oaOutput::Block oaOutput::takeSpare()
 {
-    if (m_spare)
-        return *std::exchange(m_spare, std::nullopt);
+    if (!m_spares.empty()) {
+        Block block = std::move(m_spares.back());
+        m_spares.pop_back();
+        return block;
+    }
     Block block;
     block.deflater = {libdeflate_alloc_compressor(compressionLevel), libdeflate_free_compressor};
     if (!block.deflater)
@@ -183,7 +188,9 @@ oaOutput::Block oaOutput::takeSpare()
 
 void oaOutput::writePacked()
 {
-    writeBlock(m_packing.get());
+    Block block = m_packing.front().get();
+    m_packing.pop_front();
+    writeBlock(std::move(block));
 }
 
 void oaOutput::writeBlock(Block block)
@@ -196,5 +203,5 @@ void oaOutput::writeBlock(Block block)
     m_file.write(header);
     m_file.write({block.packed.get(), block.packedSize});
     block.records.clear();
-    m_spare = std::move(block);
+    m_spares.push_back(std::move(block));
 }

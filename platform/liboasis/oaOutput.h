@@ -3,13 +3,13 @@
 #include "libcpp/cpp_streamwriter.h"
 #include "liboasis/oaFormat.h"
 
+#include <deque>
 #include <future>
-#include <optional>
 
 struct libdeflate_compressor;
 
-/// Puts the format's data types into a file, directly or through CBLOCKs. A CBLOCK is compressed on a thread
-/// of its own while the next is filled; more at once would take more memory.
+/// Puts the format's data types into a file, directly or through CBLOCKs. Full CBLOCKs are compressed on
+/// threads of their own, two at a time, while the next is filled, and written in their order.
 class oaOutput {
 public:
     explicit oaOutput(const std::string& fileName);
@@ -79,13 +79,13 @@ private:
 
     /// Hands on a full block of records.
     void flush();
-    /// Hands on the records so far, and writes them and the block that is being compressed.
+    /// Hands on the records so far, and writes them and the blocks that are being compressed.
     void finish();
     /// Hands the pending records to a thread that compresses them.
     void packPending();
     /// A block that no thread is using, with room for a block's records.
     Block takeSpare();
-    /// Writes the block that is being compressed, once it is.
+    /// Writes the oldest block that is being compressed, once it is.
     void writePacked();
     /// Writes a CBLOCK, and keeps the block for the next.
     void writeBlock(Block block);
@@ -94,7 +94,7 @@ private:
     cppStreamWriter m_file;
     std::string m_pending;
     bool m_compresses = false;
-    /// Its destructor waits for the thread, should a write fail.
-    std::future<Block> m_packing;
-    std::optional<Block> m_spare;
+    /// Their destructors wait for the threads, should a write fail.
+    std::deque<std::future<Block>> m_packing;
+    std::vector<Block> m_spares;
 };
