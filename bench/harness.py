@@ -1,13 +1,15 @@
 """Makes the workloads, runs layoutio and its peers side by side, checks the outputs and prints one table.
 
 Each file of cases/ has a function `run(bench)` for one family of translators. Times are those of whole
-processes, the best of a few runs. The exit status is 1 when a check of an output fails; a missed target
+processes, the median of a few runs; a program and its peer are run in turn, so that a change in the machine's
+load falls on both alike. The exit status is 1 when a check of an output fails; a missed target
 is shown in the table.
 """
 
 import argparse
 import json
 import runpy
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -64,21 +66,40 @@ class Bench:
         return self.folder / name
 
     def measure(self, *command, status=0):
-        """Runs a program, which must exit with `status`; returns its best time and its peak memory."""
-        runs = [self._run([str(word) for word in command], status) for _ in range(self.repeats)]
-        return Measurement(min(run.seconds for run in runs), max(run.mebibytes for run in runs), runs[0].output)
+        """Runs a program, which must exit with `status`; returns its median time and its peak memory."""
+        return self.paired(command, status=status)[0]
+
+    def paired(self, *commands, status=0):
+        """Runs the programs one after the other, in rounds; each must exit with `status`. Returns for each its
+        median time and its largest peak memory."""
+        commands = [[str(word) for word in command] for command in commands]
+        rounds = [[self._run(command, status) for command in commands] for _ in range(self.repeats)]
+        return [Measurement(statistics.median(run.seconds for run in runs), max(run.mebibytes for run in runs),
+                            runs[0].output) for runs in zip(*rounds)]
+
+    # The commands of layoutio and of KLayout, for `paired`.
+    @staticmethod
+    def our_command(*steps):
+        return [ROOT / "build" / "layoutio", "--quiet", *steps]
+
+    @staticmethod
+    def klayout_tool_command(name, *arguments):
+        """Runs strm2gds, strm2oas or strmxor."""
+        return ["env", f"LD_LIBRARY_PATH={KLAYOUT_TOOLS}", f"{KLAYOUT_TOOLS}/{name}", *arguments]
+
+    @staticmethod
+    def klayout_script_command(script, **variables):
+        """Runs a script, given by its path within the project."""
+        return klayout_command(script, variables)
 
     def ours(self, *steps, status=0):
-        return self.measure(ROOT / "build" / "layoutio", "--quiet", *steps, status=status)
+        return self.measure(*self.our_command(*steps), status=status)
 
     def klayout_tool(self, name, *arguments, status=0):
-        """Measures strm2gds, strm2oas or strmxor."""
-        return self.measure("env", f"LD_LIBRARY_PATH={KLAYOUT_TOOLS}", f"{KLAYOUT_TOOLS}/{name}", *arguments,
-                            status=status)
+        return self.measure(*self.klayout_tool_command(name, *arguments), status=status)
 
     def klayout_script(self, script, **variables):
-        """Measures a script, given by its path within the project."""
-        return self.measure(*klayout_command(script, variables))
+        return self.measure(*self.klayout_script_command(script, **variables))
 
     def row(self, name, ours, peer_name, peer, ratio=None, mebibytes=None, note=""):
         """Adds a line to the table. `ratio` and `mebibytes` are the most that `ours` should take."""

@@ -17,8 +17,8 @@ def census(path):
 def run(bench):
     design = bench.workload("cdl") / "design.cdl"
     flat, peer_flat = bench.output("flat.cdl"), bench.output("flat-klayout.cdl")
-    ours = bench.ours("flatten-cdl", design, flat, "--top", "TOP")
-    peer = bench.klayout_script("bench/klayout_flatten_cdl.py", input=design, output=peer_flat)
+    peer_command = bench.klayout_script_command("bench/klayout_flatten_cdl.py", input=design, output=peer_flat)
+    ours, peer = bench.paired(bench.our_command("flatten-cdl", design, flat, "--top", "TOP"), peer_command)
     models, nets = census(flat)
     bench.check(models and (models, nets) == census(peer_flat), f"{flat} differs from {peer_flat}")
     bench.row("CDL flatten", ours, "KLayout", peer, ratio=0.2, mebibytes=100,

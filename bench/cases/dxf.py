@@ -23,11 +23,11 @@ def run(bench):
                                lambda folder: write_drawing(folder / "TOP.dxf", blocks, rectangles)) / "TOP.dxf"
 
     out = bench.output("out.dxf")
-    small = bench.ours("read-dxf", drawing(5000), "write-dxf", out)
+    small, peer = bench.paired(bench.our_command("read-dxf", drawing(5000), "write-dxf", out),
+                               bench.klayout_tool_command("strm2dxf", drawing(5000), bench.output("peer.dxf")))
     bench.check_same_layout(drawing(5000), out)
     more_blocks = bench.ours("read-dxf", drawing(20000), "write-dxf", out)
     more_entities = bench.ours("read-dxf", drawing(5000, 80), "write-dxf", out)
-    peer = bench.klayout_tool("strm2dxf", drawing(5000), bench.output("peer.dxf"))
     bench.row("DXF to DXF, 150k entities", small, "strm2dxf", peer)
     bench.row("DXF to DXF, four times the blocks", more_blocks, "ours, once", small, ratio=5)
     bench.row("DXF to DXF, four times the rectangles", more_entities, "ours, once", small, ratio=5)

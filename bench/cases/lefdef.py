@@ -12,9 +12,9 @@ def reading(folder):
 def run(bench):
     folder = bench.workload("design")
     original = f"{folder / 'design.lef'},{folder / 'design.def'}"
-    read = bench.ours(*reading(folder), "list")
-    bench.row("read LEF and DEF", read, "KLayout", bench.klayout_script(JUDGE, first=original),
-              ratio=1 / 3, mebibytes=500)
+    read, peer = bench.paired(bench.our_command(*reading(folder), "list"),
+                              bench.klayout_script_command(JUDGE, first=original))
+    bench.row("read LEF and DEF", read, "KLayout", peer, ratio=1 / 3, mebibytes=500)
 
     text = (folder / "design.def").read_text()
     components, nets, supplies = (int(re.search(rf"^{section} (\d+)", text, re.MULTILINE)[1])

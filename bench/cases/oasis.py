@@ -9,14 +9,16 @@ def run(bench):
     for name, mebibytes in (("flat", 450), ("hier", 200)):
         source = bench.workload(name) / f"{name}.gds"
         our_file, peer_file = bench.output(f"{name}-ours.oas"), bench.output(f"{name}-klayout.oas")
-        ours = bench.ours("read-gds", source, "write-oasis", our_file, "--cblock", "--strict")
-        peer = bench.klayout_tool("strm2oas", "-ob", "-ot", source, peer_file)
-        bench.row(f"GDSII to OASIS, {name}", ours, "strm2oas", peer, ratio=0.75, mebibytes=mebibytes,
+        writing = ("write-oasis", our_file, "--cblock", "--strict")
+        ours, peer = bench.paired(bench.our_command("read-gds", source, *writing),
+                                  bench.klayout_tool_command("strm2oas", "-ob", "-ot", source, peer_file))
+        bench.row(f"GDSII to OASIS, {name}", ours, "strm2oas", peer, ratio=0.5, mebibytes=mebibytes,
                   note=f"{megabytes(our_file)} against {megabytes(peer_file)}")
         bench.check_same_layout(source, our_file)
 
         copy = bench.output(f"{name}-from-oasis.gds")
-        ours = bench.ours("read-oasis", peer_file, "write-gds", copy)
-        peer = bench.klayout_tool("strm2gds", peer_file, bench.output(f"{name}-klayout.gds"))
-        bench.row(f"OASIS to GDSII, {name}", ours, "strm2gds", peer, ratio=1, mebibytes=mebibytes)
+        peer_copy = bench.output(f"{name}-klayout.gds")
+        ours, peer = bench.paired(bench.our_command("read-oasis", peer_file, "write-gds", copy),
+                                  bench.klayout_tool_command("strm2gds", peer_file, peer_copy))
+        bench.row(f"OASIS to GDSII, {name}", ours, "strm2gds", peer, ratio=0.5, mebibytes=mebibytes)
         bench.check_same_layout(source, copy)

@@ -16,8 +16,8 @@ def compare(bench, folder):
 
     for name, mode, peer_options, ratio in (("flat", ["--flat"], [], 0.6),
                                             ("tiled, 8 threads", ["--threads", 8], ["-p", "100", "-n", "8"], 0.8)):
-        ours = bench.ours(*steps, *mode, status=1)
-        peer = bench.klayout_tool("strmxor", *peer_options, a, b, status=1)
+        ours, peer = bench.paired(bench.our_command(*steps, *mode),
+                                  bench.klayout_tool_command("strmxor", *peer_options, a, b), status=1)
         bench.row(f"compare, {name}", ours, " ".join(["strmxor", *peer_options]), peer, ratio=ratio, mebibytes=600)
 
         bench.ours("--keep-going", *steps, *mode, "--out", "99/0", "write-gds", marked, "--views", "a", status=1)
@@ -28,8 +28,9 @@ def compare(bench, folder):
 
 def xor_of_layers(bench, file):
     steps = ["read-gds", file, "boolean", "xor", "--layer", "1/0", "--layer2", "2/0", "--out", "9/0"]
-    peer = bench.klayout_script("bench/peers/xor_layers.py", file=file)
-    bench.row("XOR of two layers", bench.ours(*steps), "KLayout's Region", peer, ratio=1)
+    ours, peer = bench.paired(bench.our_command(*steps),
+                              bench.klayout_script_command("bench/peers/xor_layers.py", file=file))
+    bench.row("XOR of two layers", ours, "KLayout's Region", peer, ratio=1)
 
     result = bench.output("verify_xor.gds")
     bench.ours(*steps, "write-gds", result)

@@ -8,8 +8,7 @@ def run(bench):
     lef, netlist, written = folder / "design.lef", folder / "design.v", bench.output("flat.v")
     steps = ("read-lef", lef, "read-verilog", netlist, "--flatten", "TOP")
 
-    ours = bench.ours(*steps)
-    yosys = bench.measure("yosys", "-q", "-p", f"read_verilog {netlist}")
+    ours, yosys = bench.paired(bench.our_command(*steps), ["yosys", "-q", "-p", f"read_verilog {netlist}"])
     bench.row("Verilog read and flatten", ours, "yosys read_verilog", yosys, ratio=0.1, mebibytes=400)
 
     bench.ours(*steps, "write-verilog", written, "--view", "autoLayout")

@@ -7,6 +7,9 @@ bool hierarchyWalk::from(cellView& top)
     struct Level {
         cellView* view;
         liveRange<inst, dbObj>::iterator next;
+        /// The master of the instance before, when the walk had left it; instances come in runs of one
+        /// master.
+        const cellView* lastFinished = nullptr;
     };
     std::vector<Level> stack;
     const auto enter = [&](cellView& view) {
@@ -29,11 +32,13 @@ bool hierarchyWalk::from(cellView& top)
         inst& instance = **level.next;
         ++level.next;
         cellView* below = descend(instance);
-        if (!below)
+        if (!below || below == level.lastFinished)
             continue;
         if (const auto met = m_finished.find(below); met == m_finished.end()) {
             enter(*below);
-        } else if (!met->second) {
+        } else if (met->second) {
+            level.lastFinished = below;
+        } else {
             isAcyclic = false;
             onCycle(instance);
         }

@@ -5,6 +5,8 @@
 #include "libcdb/library.h"
 #include "libcdb/net.h"
 
+#include <optional>
+
 namespace cdb {
 
 inst::inst(ObjKind kind, cellView& owner, masterRef& master, Point origin, orient_t orient,
@@ -85,11 +87,89 @@ void inst::orient(orient_t orient)
     m_owner->noteChange(*this);
 }
 
+namespace {
+
+/// A box's corners turned and mirrored, before they are shifted and kept within the range.
+struct OrientedBox {
+    OrientedBox(const Rect& box, orient_t orient) : x1(box.left), y1(box.bottom), x2(box.right), y2(box.top)
+    {
+        if (isMirrored(orient)) {
+            y1 = -y1;
+            y2 = -y2;
+        }
+        if (orient & R90) {
+            std::swap(x1, y1);
+            std::swap(x2, y2);
+            x1 = -x1;
+            x2 = -x2;
+        }
+        if (orient & R180) {
+            x1 = -x1, y1 = -y1;
+            x2 = -x2, y2 = -y2;
+        }
+    }
+
+    Rect shifted(int64_t dx, int64_t dy) const
+    {
+        return {dbClamp(x1 + dx), dbClamp(y1 + dy), dbClamp(x2 + dx), dbClamp(y2 + dy)};
+    }
+
+    int64_t x1, y1, x2, y2;
+};
+
+/// A box oriented and then shifted; the same as `transform::transformRect` without magnification, but in
+/// integers, since a million placements each have their box worked out more than once.
+Rect shiftedOriented(const Rect& box, orient_t orient, int64_t dx, int64_t dy)
+{
+    return OrientedBox(box, orient).shifted(dx, dy);
+}
+
+} // namespace
+
+Rect inst::boxOf(liveRange<inst, dbObj> placements)
+{
+    // Placements come in runs of one master and orientation, which need orienting the master's box once.
+    Rect box;
+    const cellView* runMaster = nullptr;
+    orient_t runOrient = R0;
+    std::optional<OrientedBox> oriented;
+    for (const inst* placement : placements) {
+        if (placement->kind() == ObjKind::Array || placement->m_magnification != 1) {
+            box.unionWith(placement->bBox());
+            continue;
+        }
+        const cellView* master = placement->getMaster();
+        if (!master)
+            continue;
+        if (master != runMaster || placement->m_orient != runOrient || !oriented) {
+            runMaster = master;
+            runOrient = placement->m_orient;
+            oriented.reset();
+            if (!master->bBox().isNull())
+                oriented.emplace(master->bBox(), runOrient);
+        }
+        if (oriented)
+            box.unionWith(oriented->shifted(placement->m_origin.x, placement->m_origin.y));
+    }
+    return box;
+}
+
 Rect inst::placed(const Rect& masterBox) const
 {
-    Rect box = getTransform().transformRect(masterBox);
-    if (kind() == ObjKind::Array)
-        box.unionWith(getTransform(m_grid.rows - 1, m_grid.columns - 1).transformRect(masterBox));
+    if (masterBox.isNull())
+        return masterBox;
+    if (m_magnification != 1) {
+        Rect box = getTransform().transformRect(masterBox);
+        if (kind() == ObjKind::Array)
+            box.unionWith(getTransform(m_grid.rows - 1, m_grid.columns - 1).transformRect(masterBox));
+        return box;
+    }
+    Rect box = shiftedOriented(masterBox, m_orient, m_origin.x, m_origin.y);
+    if (kind() == ObjKind::Array) {
+        box.unionWith(shiftedOriented(masterBox, m_orient,
+                                      m_origin.x + int64_t(m_grid.columns - 1) * m_grid.columnPitch,
+                                      m_origin.y + int64_t(m_grid.rows - 1) * m_grid.rowPitch));
+    }
     return box;
 }
 

@@ -79,6 +79,8 @@ public:
     /// The master's box, or its boundary, as placed, over all elements. Null without a master.
     Rect bBox() const;
     Rect getBoundary() const;
+    /// The box around the placements' boxes.
+    static Rect boxOf(liveRange<inst, dbObj> placements);
 
     PlacementStatus placementStatus() const { return m_status; }
     void setPlacementStatus(PlacementStatus status) { m_status = status; }

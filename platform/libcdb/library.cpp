@@ -65,6 +65,8 @@ void library::libName(std::string_view name)
 {
     const std::string former = std::exchange(m_name, std::string(name));
     for (library* lib : *db::m_libs) {
+        // Two references may now have the same names; the search finds the first.
+        lib->m_lastRef = nullptr;
         for (masterRef& reference : lib->m_refs) {
             if (reference.libName == former)
                 reference.libName = m_name;
@@ -180,15 +182,19 @@ void library::addMPPLayer(std::string_view ruleName, const mppLayer& part)
 
 masterRef& library::refTo(std::string_view libName, std::string_view cellName, std::string_view viewName)
 {
+    // Placements come in runs of one master.
+    if (m_lastRef && m_lastRef->cellName == cellName && m_lastRef->libName == libName &&
+        m_lastRef->viewName == viewName)
+        return *m_lastRef;
     auto found = m_refsByCell.find(cellName);
     if (found == m_refsByCell.end())
         found = m_refsByCell.try_emplace(std::string(cellName)).first;
     for (masterRef* reference : found->second) {
         if (reference->libName == libName && reference->viewName == viewName)
-            return *reference;
+            return *(m_lastRef = reference);
     }
     m_refs.push_back({std::string(libName), std::string(cellName), std::string(viewName), this, nullptr});
-    return *found->second.emplace_back(&m_refs.back());
+    return *(m_lastRef = found->second.emplace_back(&m_refs.back()));
 }
 
 masterRef& library::refTo(cellView& master)

@@ -166,6 +166,8 @@ private:
     nameTable<nonDefRule> m_nonDefRulesByName;
     std::deque<masterRef> m_refs;
     cppStringMap<std::vector<masterRef*>> m_refsByCell;
+    /// The reference that `refTo` gave last.
+    masterRef* m_lastRef = nullptr;
 };
 
 } // namespace cdb

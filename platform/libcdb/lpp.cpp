@@ -1,5 +1,6 @@
 #include "libcdb/lpp.h"
 
+#include "libcdb/inst.h"
 #include "libcdb/layer.h"
 #include "libcdb/rtree.h"
 
@@ -35,13 +36,22 @@ void lpp::invalidate()
     m_tree.reset();
 }
 
+bool lpp::followsMasters() const
+{
+    return m_layer == Layer::Instances || m_layer == Layer::ViaInstances;
+}
+
 const Rect& lpp::bBox()
 {
     // The boxes of instances follow their masters, unseen from here.
-    if (m_boxIsStale || m_layer == Layer::Instances || m_layer == Layer::ViaInstances) {
-        m_box = {};
-        for (const dbObj* object : *this)
-            m_box.unionWith(object->bBox());
+    if (m_boxIsStale || followsMasters()) {
+        if (m_layer == Layer::Instances) {
+            m_box = inst::boxOf(as<inst>());
+        } else {
+            m_box = {};
+            for (const dbObj* object : *this)
+                m_box.unionWith(object->bBox());
+        }
         m_boxIsStale = false;
     }
     return m_box;
@@ -89,7 +99,9 @@ std::vector<dbObj*> lpp::dbGetOverlaps(const Rect& box)
 
 void lpp::optimiseTree()
 {
-    bBox();
+    // A box that follows masters is worked out at each request anyway.
+    if (!followsMasters())
+        bBox();
     if (m_tree) {
         m_tree.reset();
         updateTree();

@@ -53,6 +53,8 @@ private:
         ++m_count;
     }
 
+    /// Whether the objects are placements, whose boxes change with their masters'.
+    bool followsMasters() const;
     /// Notes that boxes have changed.
     void invalidate();
     void updateTree();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ranges>
 
 namespace cdb {
 namespace {
@@ -29,37 +30,53 @@ struct Heading {
     double y = 0;
 };
 
+/// Where the points of an outline go: into a list, or only into their box.
+struct PointList {
+    std::vector<Point>& points;
+    void operator()(Point point) { points.push_back(point); }
+};
+struct BoxOfPoints {
+    Rect& box;
+    void operator()(Point point) { box += point; }
+};
+
 /// Adds the right-hand edge's way round the corner at `at`.
-void addCorner(std::vector<Point>& outline, Point before, Point at, Point after, double half)
+template <class Out>
+void addCorner(Out& emit, Point before, Point at, Point after, double half)
 {
     const Heading in(before, at);
     const Heading out(at, after);
     const bool isOuter = crossProduct(before, at, after) >= 0;
     if (isOuter && dotProduct(before, at, after) < 0) {
-        outline.insert(outline.end(), {in.from(at, half, half), out.from(at, -half, half)});
+        emit(in.from(at, half, half));
+        emit(out.from(at, -half, half));
         return;
     }
     // How far beyond the corner the two edges meet; on the inner side they meet before it.
     const double mitre = half * (in.x * out.y - in.y * out.x) / (1 + in.x * out.x + in.y * out.y);
-    if (isOuter || std::abs(mitre) <= std::min(in.length, out.length))
-        outline.push_back(in.from(at, mitre, half));
-    else
-        outline.insert(outline.end(), {in.from(at, 0, half), at, out.from(at, 0, half)});
+    if (isOuter || std::abs(mitre) <= std::min(in.length, out.length)) {
+        emit(in.from(at, mitre, half));
+    } else {
+        emit(in.from(at, 0, half));
+        emit(at);
+        emit(out.from(at, 0, half));
+    }
 }
 
 /// Adds the right-hand edge of `line` at its points `from` to `to`: the corners, and the far end of the wire
 /// when `to` is the last point.
-void addSide(std::vector<Point>& outline, PointSpan line, size_t from, size_t to, Heading last, double half,
-             double reach, bool isRound)
+template <class Out, class Line>
+void addSide(Out& emit, const Line& line, size_t from, size_t to, Heading last, double half, double reach,
+             bool isRound)
 {
     for (size_t i = std::max<size_t>(from, 1); i <= to && i + 1 < line.size(); ++i)
-        addCorner(outline, line[i - 1], line[i], line[i + 1], half);
+        addCorner(emit, line[i - 1], line[i], line[i + 1], half);
     if (to + 1 < line.size())
         return;
 
     if (!isRound) {
-        outline.insert(outline.end(),
-                       {last.from(line.back(), reach, half), last.from(line.back(), reach, -half)});
+        emit(last.from(line.back(), reach, half));
+        emit(last.from(line.back(), reach, -half));
         return;
     }
     // The half circle lies within the polygon and touches it at the sides and at the tip.
@@ -67,8 +84,19 @@ void addSide(std::vector<Point>& outline, PointSpan line, size_t from, size_t to
     const double radius = half / std::cos(step / 2);
     for (int i = 0; i < capPoints; ++i) {
         const double angle = (i + 0.5) * step;
-        outline.push_back(last.from(line.back(), radius * std::sin(angle), radius * std::cos(angle)));
+        emit(last.from(line.back(), radius * std::sin(angle), radius * std::cos(angle)));
     }
+}
+
+/// Whether `compressPoints` would leave an open line as it is.
+bool isCompressed(PointSpan line)
+{
+    for (size_t i = 1; i < line.size(); ++i) {
+        if (line[i] == line[i - 1] || (i >= 2 && crossProduct(line[i - 2], line[i - 1], line[i]) == 0 &&
+                                       dotProduct(line[i - 2], line[i - 1], line[i]) > 0))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -89,13 +117,11 @@ std::pair<int, int> Stroke::reach() const
     return {implied, implied};
 }
 
-std::vector<Point> Stroke::outline(PointSpan centreLine) const
+template <class Out>
+void Stroke::trace(PointSpan line, size_t from, size_t to, Out& emit) const
 {
-    std::vector<Point> line(centreLine.begin(), centreLine.end());
-    compressPoints(line, false);
     if (line.empty())
-        return {};
-
+        return;
     // A single point counts as a wire that runs to the right.
     const bool isDot = line.size() == 1;
     const Heading last = isDot ? Heading() : Heading(line[line.size() - 2], line.back());
@@ -104,26 +130,27 @@ std::vector<Point> Stroke::outline(PointSpan centreLine) const
     const double half = std::abs(width / 2.0);
 
     const size_t end = line.size() - 1;
+    addSide(emit, line, from, to, last, half, endReach, style == PathStyle::Round);
+    addSide(emit, std::views::reverse(line), end - to, end - from, first, half, beginReach,
+            style == PathStyle::Round);
+}
+
+std::vector<Point> Stroke::outline(PointSpan centreLine) const
+{
+    std::vector<Point> line(centreLine.begin(), centreLine.end());
+    compressPoints(line, false);
     std::vector<Point> points;
     points.reserve(2 * line.size() + 2);
-    addSide(points, line, 0, end, last, half, endReach, style == PathStyle::Round);
-    std::ranges::reverse(line);
-    addSide(points, line, 0, end, first, half, beginReach, style == PathStyle::Round);
+    PointList emit{points};
+    trace(line, 0, line.empty() ? 0 : line.size() - 1, emit);
     return points;
 }
 
 std::vector<Point> Stroke::outline(PointSpan centreLine, size_t from, size_t to) const
 {
-    const size_t end = centreLine.size() - 1;
-    const Heading last(centreLine[end - 1], centreLine[end]);
-    const Heading first(centreLine[1], centreLine[0]);
-    const auto [beginReach, endReach] = reach();
-    const double half = std::abs(width / 2.0);
-
     std::vector<Point> points;
-    addSide(points, centreLine, from, to, last, half, endReach, style == PathStyle::Round);
-    const std::vector<Point> reversed(centreLine.rbegin(), centreLine.rend());
-    addSide(points, reversed, end - to, end - from, first, half, beginReach, style == PathStyle::Round);
+    PointList emit{points};
+    trace(centreLine, from, to, emit);
     return points;
 }
 
@@ -131,8 +158,19 @@ Rect Stroke::bBox(PointSpan centreLine) const
 {
     const bool isAlongAxis = centreLine.size() == 2 && style != PathStyle::Round &&
                              (centreLine[0].x == centreLine[1].x) != (centreLine[0].y == centreLine[1].y);
-    if (!isAlongAxis)
-        return Rect::around(outline(centreLine));
+    if (!isAlongAxis) {
+        // The outline's box, without the outline.
+        Rect box;
+        BoxOfPoints emit{box};
+        if (isCompressed(centreLine)) {
+            trace(centreLine, 0, centreLine.size() - 1, emit);
+        } else {
+            std::vector<Point> line(centreLine.begin(), centreLine.end());
+            compressPoints(line, false);
+            trace(line, 0, line.empty() ? 0 : line.size() - 1, emit);
+        }
+        return box;
+    }
 
     const Point from = centreLine[0];
     const Point to = centreLine[1];

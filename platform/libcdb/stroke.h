@@ -37,6 +37,12 @@ struct Stroke {
     Rect bBox(PointSpan centreLine) const;
 
     friend bool operator==(const Stroke&, const Stroke&) = default;
+
+private:
+    /// Hands the points of the outline around `line`, which has no needless points, to `emit`: all of it, or
+    /// the part between its points `from` and `to`, cut across the corners there.
+    template <class Out>
+    void trace(PointSpan line, size_t from, size_t to, Out& emit) const;
 };
 
 } // namespace cdb

@@ -9,6 +9,9 @@ namespace {
 
 constexpr int compressionLevel = 6;
 
+/// Compression is slower than encoding; two blocks at once keep up with it.
+constexpr size_t blocksAtOnce = 2;
+
 bool isOctangular(oaPoint delta)
 {
     return delta.x == 0 || delta.y == 0 || std::abs(delta.x) == std::abs(delta.y);
@@ -58,12 +61,7 @@ struct Edges {
 
 } // namespace
 
-oaOutput::oaOutput(const std::string& fileName)
-    : m_file(fileName), m_deflater(libdeflate_alloc_compressor(compressionLevel), libdeflate_free_compressor)
-{
-    if (!m_deflater)
-        throw std::bad_alloc();
-}
+oaOutput::oaOutput(const std::string& fileName) : m_file(fileName) {}
 
 void oaOutput::putReal(double value)
 {
@@ -116,34 +114,94 @@ void oaOutput::putDelta(oaPointListType type, oaPoint delta)
 
 void oaOutput::compress(bool on)
 {
-    flush();
+    finish();
     m_compresses = on;
 }
 
 void oaOutput::close()
 {
-    flush();
+    finish();
     m_file.close();
 }
 
 void oaOutput::flush()
 {
-    if (m_compresses && !m_pending.empty())
-        packPending();
+    if (m_compresses)
+        return packPending();
     m_file.write(m_pending);
     m_pending.clear();
 }
 
-/// Replaces the pending records by a CBLOCK that holds them.
+void oaOutput::finish()
+{
+    while (!m_packing.empty())
+        writePacked();
+    if (m_compresses && !m_pending.empty()) {
+        // The last block is compressed here: most cells fill no more than one.
+        Block block = takeSpare();
+        std::swap(block.records, m_pending);
+        block.pack();
+        writeBlock(std::move(block));
+    }
+    m_file.write(m_pending);
+    m_pending.clear();
+}
+
 void oaOutput::packPending()
 {
-    const size_t size = m_pending.size();
-    m_packed.resize(libdeflate_deflate_compress_bound(m_deflater.get(), size));
-    m_packed.resize(libdeflate_deflate_compress(m_deflater.get(), m_pending.data(), size, m_packed.data(),
-                                                m_packed.size()));
-    m_pending.clear();
-    putCode(oaRecord::CBlock);
-    putCode(oaDeflate);
-    putUnsigned(size);
-    putString(m_packed);
+    if (m_packing.size() >= blocksAtOnce)
+        writePacked();
+    Block block = takeSpare();
+    std::swap(block.records, m_pending);
+    m_packing.push_back(std::async(std::launch::async, [block = std::move(block)]() mutable {
+        block.pack();
+        return std::move(block);
+    }));
+}
+
+void oaOutput::Block::pack()
+{
+    // Left uninitialised, the room that the result does not take costs no memory.
+    if (const size_t bound = libdeflate_deflate_compress_bound(deflater.get(), records.size());
+        bound > room) {
+        packed = std::make_unique_for_overwrite<char[]>(bound);
+        room = bound;
+    }
+    packedSize =
+        libdeflate_deflate_compress(deflater.get(), records.data(), records.size(), packed.get(), room);
+}
+
+oaOutput::Block oaOutput::takeSpare()
+{
+    if (!m_spares.empty()) {
+        Block block = std::move(m_spares.back());
+        m_spares.pop_back();
+        return block;
+    }
+    Block block;
+    block.deflater = {libdeflate_alloc_compressor(compressionLevel), libdeflate_free_compressor};
+    if (!block.deflater)
+        throw std::bad_alloc();
+    block.records.reserve(blockSize + blockSize / 8);
+    return block;
+}
+
+void oaOutput::writePacked()
+{
+    Block block = m_packing.front().get();
+    m_packing.pop_front();
+    writeBlock(std::move(block));
+}
+
+void oaOutput::writeBlock(Block block)
+{
+    std::string header;
+    appendUnsigned(header, static_cast<uint64_t>(oaRecord::CBlock));
+    appendUnsigned(header, static_cast<uint64_t>(oaDeflate));
+    appendUnsigned(header, block.records.size());
+    appendUnsigned(header, block.packedSize);
+    m_file.write(header);
+    m_file.write({block.packed.get(), block.packedSize});
+    block.records.clear();
+    m_spares.push_back(std::move(block));
 }

@@ -10,6 +10,8 @@ void CellMap::add(const CellMapRecord& record)
 
 const CellMapRecord* CellMap::find(std::string_view nameInFile) const
 {
+    if (m_byNameInFile.empty())
+        return nullptr;
     const auto found = m_byNameInFile.find(nameInFile);
     return found == m_byNameInFile.end() ? nullptr : found->second;
 }

@@ -2,6 +2,7 @@
 
 #include "libcpp/cpp_exception.h"
 
+#include <bit>
 #include <cmath>
 
 namespace io::gds {
@@ -11,6 +12,13 @@ uint64_t encodeReal(double value)
 {
     if (value == 0)
         return 0;
+    // A whole number below 2^28, such as an angle, has an exact mantissa that is quickly shifted into place.
+    if (const double magnitude = std::abs(value); magnitude < 1 << 28 && magnitude == std::trunc(magnitude)) {
+        const auto whole = static_cast<uint64_t>(magnitude);
+        const int exponent = (std::bit_width(whole) + 3) >> 2;
+        return uint64_t(value < 0 ? 0x80 : 0) << 56 | uint64_t(exponent + exponentBias) << 56 |
+               whole << (56 - 4 * exponent);
+    }
     const bool isFinite = std::isfinite(value);
     const double magnitude = isFinite ? std::abs(value) : 1;
     // The smallest power of 16 that is above the magnitude.

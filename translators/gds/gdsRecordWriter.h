@@ -5,6 +5,8 @@
 #include "libcpp/cpp_streamwriter.h"
 #include "translators/gds/gdsFormat.h"
 
+#include <bit>
+#include <cstring>
 #include <initializer_list>
 
 namespace io::gds {
@@ -35,10 +37,12 @@ private:
     template <size_t count>
     void writeBigEndian(uint64_t value)
     {
-        char bytes[count];
-#pragma GCC unroll 8
-        for (size_t i = 0; i < count; ++i)
-            bytes[i] = static_cast<char>(value >> 8 * (count - 1 - i));
+        static_assert(count > 0 && count <= sizeof(value));
+        value <<= 8 * (sizeof(value) - count);
+        if constexpr (std::endian::native == std::endian::little)
+            value = __builtin_bswap64(value);
+        char bytes[sizeof(value)];
+        std::memcpy(bytes, &value, sizeof(value));
         m_stream.write({bytes, count});
     }
 

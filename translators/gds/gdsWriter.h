@@ -79,6 +79,9 @@ private:
     cdb::cellView* m_view = nullptr;
     ViaCells m_viaCells;
     size_t m_viasWritten = 0;
+    /// The pairs of the last layer that had some.
+    int m_pairsOfLayer = INT_MIN;
+    Pairs m_pairs;
     WarningLimit m_unmappedLayers{WarningLimit::NoticeFollowsLast};
     WarningLimit m_skippedShapes{WarningLimit::NoticeFollowsLast};
 };

@@ -120,8 +120,14 @@ void Writer::gdsWriteShapes(const cdb::shape& shape)
 
 Writer::Pairs Writer::pairsOf(int layer)
 {
+    // Shapes come layer by layer. A layer without pairs is looked up each time, for its warning.
+    if (layer == m_pairsOfLayer)
+        return m_pairs;
     const Pairs pairs = tech().getLayerGDSPair(layer);
-    if (pairs.empty()) {
+    if (!pairs.empty()) {
+        m_pairsOfLayer = layer;
+        m_pairs = pairs;
+    } else {
         m_unmappedLayers([&] {
             db::warnNoPrompt("No GDS mapping for layer %s %s\n", tech().getLayerName(layer),
                              tech().getLayerPurpose(layer));

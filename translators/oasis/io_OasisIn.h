@@ -93,6 +93,8 @@ private:
     struct State;
 
     const std::string& inCase(const char* name);
+    /// `inCase` for the cell of a placement.
+    const std::string& placedCell(const char* name);
     int scaled(int64_t value) const;
     cdb::Point placed(int64_t x, int64_t y) const;
     cdb::PointSpan placed(size_t count, const int32_t* xs, const int32_t* ys);

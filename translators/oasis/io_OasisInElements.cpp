@@ -11,6 +11,11 @@ constexpr uint64_t largestCount = UINT16_MAX;
 /// An angle that is no multiple of 90 degrees is rounded toward zero to one, with a warning.
 orient_t getOrient(double angle, bool flip, const char* cellName)
 {
+    // Nearly every placement has one of these.
+    for (const int turns : {0, 1, 2, 3}) {
+        if (angle == 90 * turns)
+            return makeOrient(turns, flip);
+    }
     const int turns = dbRound(std::trunc(std::fmod(angle, 360) / 90));
     if (std::fmod(angle, 90) != 0)
         db::warnNoPrompt("Unsupported rotation %3.3f for inst %s\n", angle, cellName);
@@ -33,6 +38,17 @@ cdb::PathStyle styleOf(int halfWidth, int startExtension, int endExtension)
 }
 
 } // namespace
+
+const std::string& io_OasisIn::placedCell(const char* name)
+{
+    // Placements come in runs of one cell.
+    State& state = *m_state;
+    if (state.placedName != name) {
+        state.placedName = name;
+        state.placedCell = inCase(name);
+    }
+    return state.placedCell;
+}
 
 int io_OasisIn::scaled(int64_t value) const
 {
@@ -86,7 +102,7 @@ void io_OasisIn::oaPlaceCell(const char* name, int32_t x, int32_t y, bool flip, 
 {
     if (!m_state->view)
         return;
-    const std::string& cell = inCase(name);
+    const std::string& cell = placedCell(name);
     if (magnification != 1)
         db::warnNoPrompt("Magnification %f for cell %s\n", magnification, cell.c_str());
     const orient_t orient = getOrient(angle, flip, cell.c_str());

@@ -26,5 +26,8 @@ struct io_OasisIn::State {
 
     /// Reused from element to element.
     std::string name;
+    /// The cell of the last single placement, as the file names it and as it is read.
+    std::string placedName;
+    std::string placedCell;
     std::vector<cdb::Point> points;
 };

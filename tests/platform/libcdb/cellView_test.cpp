@@ -92,6 +92,69 @@ TEST_F(CellView, ArrayPitchesLieAlongTheParentsAxesAndFollowTheMaster)
     EXPECT_THAT(view("top").dbGetOverlaps({50, 20, 60, 60}, Layer::Instances), ElementsAre(array));
 }
 
+TEST_F(CellView, PlacedBoxesTurnMirrorRepeatAndStopAtTheEndsOfTheRange)
+{
+    const struct {
+        orient_t orient;
+        Point origin;
+        double magnification;
+        Grid grid;
+        Rect box;
+    } cases[] = {
+        {R0, {100, 200}, 1, {}, {100, 200, 110, 205}},
+        {R90, {100, 200}, 1, {}, {95, 200, 100, 210}},
+        {R180, {100, 200}, 1, {}, {90, 195, 100, 200}},
+        {R270, {100, 200}, 1, {}, {100, 190, 105, 200}},
+        {MX, {100, 200}, 1, {}, {100, 195, 110, 200}},
+        {MXR90, {100, 200}, 1, {}, {100, 200, 105, 210}},
+        {MY, {100, 200}, 1, {}, {90, 200, 100, 205}},
+        {MYR90, {100, 200}, 1, {}, {95, 190, 100, 200}},
+        {R0, {INT_MAX - 5, INT_MIN}, 1, {}, {INT_MAX - 5, INT_MIN, INT_MAX, INT_MIN + 5}},
+        {MX, {0, INT_MIN}, 1, {}, {0, INT_MIN, 10, INT_MIN}},
+        {R0, {0, 0}, 1, {2, 3, 20, 100}, {0, 0, 210, 25}},
+        {R180, {0, 0}, 1, {2, 2, -20, -100}, {-110, -25, 0, 0}},
+        {R0, {INT_MAX - 20, 0}, 1, {1, 3, 0, 100}, {INT_MAX - 20, 0, INT_MAX, 5}},
+        {R90, {1, 1}, 2, {}, {-9, 1, 1, 21}},
+    };
+    view("leaf").dbCreateRect({0, 0, 10, 5}, 0);
+    for (const auto& c : cases) {
+        const inst* placed =
+            c.grid == Grid()
+                ? view("top").dbCreateInst({"work", "leaf", "layout"}, c.origin, c.orient, c.magnification)
+                : view("top").dbCreateArray({"work", "leaf", "layout"}, c.origin, c.orient, c.magnification,
+                                            c.grid);
+        EXPECT_EQ(placed->bBox(), c.box) << int(c.orient) << " at " << c.origin.x << ", " << c.origin.y;
+    }
+}
+
+TEST_F(CellView, TheBoxOfPlacementsFollowsRunsOfMastersAndOrientations)
+{
+    view("leaf").dbCreateRect({0, 0, 10, 5}, 0);
+    view("other").dbCreateRect({-3, -4, 2, 1}, 0);
+    view("empty");
+    const struct {
+        const char* master;
+        orient_t orient;
+        Point origin;
+        double magnification = 1;
+    } placements[] = {
+        {"leaf", R0, {0, 0}},          {"leaf", R0, {-50, 7}},     {"leaf", R90, {0, 0}},
+        {"leaf", R90, {300, -9}},      {"other", R90, {0, 0}},     {"empty", R0, {900, 900}},
+        {"missing", R0, {-900, 0}},    {"leaf", MX, {0, INT_MIN}}, {"leaf", MX, {INT_MAX - 3, 0}},
+        {"other", MYR90, {20, 20}, 3}, {"leaf", R180, {40, 40}},
+    };
+    cellView& top = view("top");
+    Rect expected;
+    for (const auto& p : placements)
+        expected.unionWith(
+            top.dbCreateInst({"work", p.master, "layout"}, p.origin, p.orient, p.magnification)->bBox());
+    expected.unionWith(
+        top.dbCreateArray({"work", "leaf", "layout"}, {0, 100}, R0, 1, {2, 3, 10, 20})->bBox());
+    EXPECT_EQ(top.getLpp(Layer::Instances)->bBox(), expected);
+    top.update();
+    EXPECT_EQ(top.bBox(), expected);
+}
+
 TEST_F(CellView, InstanceNamesAreGeneratedAndRepeatsLoseNothing)
 {
     cellView& top = view("top");

@@ -82,6 +82,27 @@ TEST(Geometry, StrokeReachesAsItsStyleSays)
     }
 }
 
+TEST(Geometry, StrokeBoxIsTheBoxOfItsOutline)
+{
+    const struct {
+        Stroke stroke;
+        Points line;
+    } cases[] = {
+        {{100}, {{0, 0}, {1000, 0}, {1000, 200}}},
+        {{101, PathStyle::HalfWidth}, {{0, 0}, {0, -600}, {-200, -600}, {-200, 400}}},
+        {{20, PathStyle::Explicit, -30, 15}, {{0, 0}, {10, 0}, {10, 10}}},
+        {{20, PathStyle::Round}, {{0, 0}, {300, 400}}},
+        {{20}, {{0, 0}, {100, 0}, {50, 0}}},
+        {{20}, {{0, 0}, {1000, 0}, {0, 1}}},
+        {{20}, {{0, 0}, {0, 0}, {100, 0}, {200, 0}, {200, 50}, {200, 50}}},
+        {{33, PathStyle::Diagonal, 5, 5}, {{0, 0}, {100, 100}, {200, 0}, {150, -300}}},
+        {{20, PathStyle::HalfWidth}, {{7, 7}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.stroke.bBox(c.line), Rect::around(c.stroke.outline(c.line)))
+            << c.line.size() << " points";
+}
+
 TEST(Geometry, StrokeMitresRightAnglesAndCutsSharperOnes)
 {
     const Stroke stroke{20};
