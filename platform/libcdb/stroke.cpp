@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <ranges>
 
 namespace cdb {
 namespace {
@@ -38,6 +37,14 @@ struct PointList {
 struct BoxOfPoints {
     Rect& box;
     void operator()(Point point) { box += point; }
+};
+
+/// A centre line read from its last point, for the edge on its other side.
+struct Reversed {
+    PointSpan line;
+    size_t size() const { return line.size(); }
+    Point operator[](size_t i) const { return line[line.size() - 1 - i]; }
+    Point back() const { return line.front(); }
 };
 
 /// Adds the right-hand edge's way round the corner at `at`.
@@ -131,8 +138,7 @@ void Stroke::trace(PointSpan line, size_t from, size_t to, Out& emit) const
 
     const size_t end = line.size() - 1;
     addSide(emit, line, from, to, last, half, endReach, style == PathStyle::Round);
-    addSide(emit, std::views::reverse(line), end - to, end - from, first, half, beginReach,
-            style == PathStyle::Round);
+    addSide(emit, Reversed{line}, end - to, end - from, first, half, beginReach, style == PathStyle::Round);
 }
 
 std::vector<Point> Stroke::outline(PointSpan centreLine) const
