@@ -76,6 +76,12 @@ protected:
     {
         return {reinterpret_cast<const Point*>(self + 1), self->m_numPoints};
     }
+    /// The same points, to be changed in place.
+    template <class Self>
+    static std::span<Point> editablePointsBehind(Self* self)
+    {
+        return {reinterpret_cast<Point*>(self + 1), self->m_numPoints};
+    }
 
 private:
     friend class cellView;

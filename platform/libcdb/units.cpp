@@ -87,13 +87,6 @@ namespace {
 /// row.
 constexpr std::array coordinateProperties = {"ORIGIN_X", "ORIGIN_Y", "FOREIGN_X", "FOREIGN_Y", "sitewidth"};
 
-template <class T>
-std::span<Point> pointsOf(dbObj* object)
-{
-    T* shape = static_cast<T*>(object);
-    return {reinterpret_cast<Point*>(shape + 1), shape->points().size()};
-}
-
 } // namespace
 
 void cellView::changeUnits(unitChange& change)
@@ -149,16 +142,16 @@ void cellView::changeUnits(dbObj& object, unitChange& change)
         change(static_cast<label&>(object).m_origin);
         break;
     case ObjKind::Polygon:
-        change(pointsOf<polygon>(&object));
+        change(shape::editablePointsBehind(static_cast<polygon*>(&object)));
         break;
     case ObjKind::Line:
-        change(pointsOf<line>(&object));
+        change(shape::editablePointsBehind(static_cast<line*>(&object)));
         break;
     case ObjKind::Path:
     case ObjKind::HSeg:
     case ObjKind::VSeg:
         // Segments are paths, with their points at the same place.
-        change(pointsOf<path>(&object));
+        change(shape::editablePointsBehind(static_cast<path*>(&object)));
         change(static_cast<path&>(object).m_stroke);
         break;
     case ObjKind::ViaInst:
@@ -173,7 +166,7 @@ void cellView::changeUnits(dbObj& object, unitChange& change)
         break;
     }
     case ObjKind::Mpp:
-        change(pointsOf<mpp>(&object));
+        change(shape::editablePointsBehind(static_cast<mpp*>(&object)));
         break;
     case ObjKind::CellView:
     case ObjKind::Net:
