@@ -6,9 +6,6 @@
 namespace cdb {
 namespace {
 
-/// The number of points on a round end.
-constexpr int capPoints = 16;
-
 /// The direction and length of a piece of the centre line.
 struct Heading {
     Heading() = default;
@@ -87,9 +84,9 @@ void addSide(Out& emit, const Line& line, size_t from, size_t to, Heading last, 
         return;
     }
     // The half circle lies within the polygon and touches it at the sides and at the tip.
-    const double step = std::numbers::pi / capPoints;
+    const double step = std::numbers::pi / Stroke::capPoints;
     const double radius = half / std::cos(step / 2);
-    for (int i = 0; i < capPoints; ++i) {
+    for (int i = 0; i < Stroke::capPoints; ++i) {
         const double angle = (i + 0.5) * step;
         emit(last.from(line.back(), radius * std::sin(angle), radius * std::cos(angle)));
     }

@@ -10,6 +10,9 @@ enum class PathStyle : uint16_t { Flush = 0, Round = 1, HalfWidth = 2, Explicit 
 
 /// How a centre line is widened into an area.
 struct Stroke {
+    /// The number of points on each round end of an outline.
+    static constexpr int capPoints = 16;
+
     int width = 0;
     PathStyle style = PathStyle::Flush;
     /// The extensions as they were given; see `reach` for what they come to.

@@ -14,7 +14,7 @@ constexpr size_t maxOutlinePoints = maxPoints - 1;
 
 /// The most points that the outline of one stretch of a wire has: up to three at each corner on each edge,
 /// and two round ends when the wire is one stretch long.
-constexpr size_t capPoints = 16;
+constexpr size_t capPoints = cdb::Stroke::capPoints;
 constexpr size_t stretchOutlinePoints = 4 * 3 + 2 * capPoints;
 
 /// Older tools refuse shapes with more vertices than these.
