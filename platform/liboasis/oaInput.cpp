@@ -121,11 +121,19 @@ void oaInput::unpackBlock()
 uint64_t oaInput::readLongUnsigned(uint8_t first)
 {
     uint64_t value = first & ~continues;
+    // Nine bytes hold 63 bits, which always fit.
+    uint64_t shift = 7;
+    for (; shift < 63; shift += 7) {
+        const uint8_t byte = readByte();
+        value |= uint64_t(byte & ~continues) << shift;
+        if (byte < continues)
+            return value;
+    }
     // An integer may be padded with any number of empty bytes.
-    for (uint64_t shift = 7;; shift += 7) {
+    for (;; shift += 7) {
         const uint8_t byte = readByte();
         const uint64_t bits = byte & ~continues;
-        if (shift < 57 || (shift < 64 && bits >> (64 - shift) == 0))
+        if (shift < 64 && bits >> (64 - shift) == 0)
             value |= bits << shift;
         else if (bits != 0)
             cppThrow("an integer does not fit in 64 bits");
@@ -203,7 +211,7 @@ uint32_t oaInput::readDimension()
     return static_cast<uint32_t>(further + 2);
 }
 
-oaPoint oaInput::readGeneralDelta()
+inline oaPoint oaInput::readGeneralDelta()
 {
     const uint64_t bits = readUnsigned();
     if (!(bits & 1))
@@ -241,12 +249,26 @@ void oaInput::readOffsets(oaRepetitionType type, std::vector<oaPoint>& offsets)
     const bool hasGrid = type == UnevenRowOnGrid || type == UnevenColumnOnGrid || type == ScatteredOnGrid;
     const int64_t grid = hasGrid ? readSize() : 1;
 
-    offsets.assign(1, {});
+    offsets.clear();
+    offsets.reserve(steps + 1);
+    offsets.emplace_back();
+    if (type >= Scattered)
+        addOffsets(steps, grid, offsets, [this] { return readGeneralDelta(); });
+    else if (type >= UnevenColumn)
+        addOffsets(steps, grid, offsets, [this] { return oaPoint{0, readSize()}; });
+    else
+        addOffsets(steps, grid, offsets, [this] { return oaPoint{readSize(), 0}; });
+}
+
+/// Each step is a distance already, so only a grid can take it out of range.
+template <class ReadStep>
+void oaInput::addOffsets(uint64_t steps, int64_t grid, std::vector<oaPoint>& offsets, ReadStep readStep)
+{
+    oaPoint at;
     for (uint64_t i = 0; i < steps; ++i) {
-        const oaPoint step = type >= Scattered      ? readGeneralDelta()
-                             : type >= UnevenColumn ? oaPoint{0, readSize()}
-                                                    : oaPoint{readSize(), 0};
-        offsets.push_back(distance(offsets.back() + times(step, grid)));
+        const oaPoint step = readStep();
+        at = distance(at + (grid == 1 ? step : times(step, grid)));
+        offsets.push_back(at);
     }
 }
 

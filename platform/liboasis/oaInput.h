@@ -121,6 +121,8 @@ private:
     uint32_t readDimension();
     oaPoint readGeneralDelta();
     void readOffsets(oaRepetitionType type, std::vector<oaPoint>& offsets);
+    template <class ReadStep>
+    void addOffsets(uint64_t steps, int64_t grid, std::vector<oaPoint>& offsets, ReadStep readStep);
     [[noreturn]] void throwAtEnd() const;
     [[noreturn]] static void throwUnknown(const char* what, uint64_t code);
 

@@ -96,6 +96,7 @@ private:
     /// `inCase` for the cell of a placement.
     const std::string& placedCell(const char* name);
     int scaled(int64_t value) const;
+    double scaledSide(uint32_t size) const;
     cdb::Point placed(int64_t x, int64_t y) const;
     cdb::PointSpan placed(size_t count, const int32_t* xs, const int32_t* ys);
     int layerOf(uint32_t layer, uint32_t datatype);

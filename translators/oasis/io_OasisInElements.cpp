@@ -1,4 +1,5 @@
 // The elements of a cell.
+#include "liboasis/oaInput.h"
 #include "translators/oasis/oasisReaderState.h"
 
 #include <cmath>
@@ -25,7 +26,7 @@ orient_t getOrient(double angle, bool flip, const char* cellName)
 int inRange(double value)
 {
     if (!dbFits(value))
-        cppThrow("a coordinate or size does not fit in 32 bits");
+        oaThrowOutOfRange();
     return static_cast<int>(value);
 }
 
@@ -50,16 +51,28 @@ const std::string& io_OasisIn::placedCell(const char* name)
     return state.placedCell;
 }
 
-int io_OasisIn::scaled(int64_t value) const
+inline int io_OasisIn::scaled(int64_t value) const
 {
+    // Most files come in the library's units.
+    if (m_scale == 1)
+        return oaCoordinate(value);
     const double product = static_cast<double>(value) * m_scale;
-    const int whole = inRange(product);
-    return m_scale == 1 ? whole : dbTruncate(product);
+    inRange(product);
+    return dbTruncate(product);
 }
 
-cdb::Point io_OasisIn::placed(int64_t x, int64_t y) const
+inline cdb::Point io_OasisIn::placed(int64_t x, int64_t y) const
 {
     return {scaled(x + m_offset.x), scaled(y + m_offset.y)};
+}
+
+/// A side may be longer than any coordinate is large.
+double io_OasisIn::scaledSide(uint32_t size) const
+{
+    if (m_scale == 1)
+        return size;
+    const double product = size * m_scale;
+    return dbFits(product) ? dbTruncate(product) : std::trunc(product);
 }
 
 /// The result holds until the next call.
@@ -153,13 +166,8 @@ void io_OasisIn::oaRectangle(uint32_t layer, uint32_t datatype, int32_t x, int32
 {
     if (!m_state->view)
         return;
-    // A side may be longer than any coordinate is large.
-    const auto side = [this](double size) {
-        size *= m_scale;
-        return dbFits(size) ? dbTruncate(size) : std::trunc(size);
-    };
-    const double w = side(width);
-    const double h = side(height);
+    const double w = scaledSide(width);
+    const double h = scaledSide(height);
     if (m_reportDubious && (w == 0 || h == 0)) {
         db::warnNoPrompt("Rectangle with zero width/height (%.0f/%.0f) on layer %u in cell %s at (%d %d)\n",
                          w, h, layer, m_state->view->cellName(), x, y);
