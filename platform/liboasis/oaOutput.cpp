@@ -61,7 +61,11 @@ struct Edges {
 
 } // namespace
 
-oaOutput::oaOutput(const std::string& fileName) : m_file(fileName) {}
+oaOutput::oaOutput(const std::string& fileName) : m_file(fileName)
+{
+    // Grown step by step, the records would leave the smaller steps behind in memory.
+    m_pending.reserve(blockCapacity);
+}
 
 void oaOutput::putReal(double value)
 {
@@ -161,14 +165,21 @@ void oaOutput::packPending()
 
 void oaOutput::Block::pack()
 {
+    makeRoom();
+    packedSize =
+        libdeflate_deflate_compress(deflater.get(), records.data(), records.size(), packed.get(), room);
+}
+
+/// Room for what the records that the block can hold compress to. The room is made once, on the thread that
+/// fills the blocks: what a thread of its own allocates and frees stays with that thread's memory.
+void oaOutput::Block::makeRoom()
+{
     // Left uninitialised, the room that the result does not take costs no memory.
-    if (const size_t bound = libdeflate_deflate_compress_bound(deflater.get(), records.size());
+    if (const size_t bound = libdeflate_deflate_compress_bound(deflater.get(), records.capacity());
         bound > room) {
         packed = std::make_unique_for_overwrite<char[]>(bound);
         room = bound;
     }
-    packedSize =
-        libdeflate_deflate_compress(deflater.get(), records.data(), records.size(), packed.get(), room);
 }
 
 oaOutput::Block oaOutput::takeSpare()
@@ -182,7 +193,8 @@ oaOutput::Block oaOutput::takeSpare()
     block.deflater = {libdeflate_alloc_compressor(compressionLevel), libdeflate_free_compressor};
     if (!block.deflater)
         throw std::bad_alloc();
-    block.records.reserve(blockSize + blockSize / 8);
+    block.records.reserve(blockCapacity);
+    block.makeRoom();
     return block;
 }
 

@@ -51,6 +51,8 @@ public:
 private:
     /// Large enough to compress well, and small enough to stay in the cache.
     static constexpr size_t blockSize = size_t(1) << 20;
+    /// A block ends with the record that takes it past its size.
+    static constexpr size_t blockCapacity = blockSize + blockSize / 8;
 
     using Deflater = std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)>;
 
@@ -62,6 +64,7 @@ private:
         size_t packedSize = 0;
         Deflater deflater{nullptr, nullptr};
 
+        void makeRoom();
         void pack();
     };
 
