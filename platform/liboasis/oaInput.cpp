@@ -64,6 +64,15 @@ oaInput::oaInput(std::string_view file)
         throw std::bad_alloc();
 }
 
+void oaInput::seek(uint64_t offset)
+{
+    if (offset > uint64_t(m_fileEnd - m_file))
+        cppThrow("an offset lies beyond the end of the file");
+    m_resume = nullptr;
+    m_next = m_file + offset;
+    m_end = m_fileEnd;
+}
+
 void oaInput::throwAtEnd() const
 {
     cppThrow(m_resume ? "a record runs past the end of its CBLOCK" : "unexpected end of file");

@@ -83,6 +83,9 @@ public:
     /// The points relative to the first; those of a polygon include the corner that a list may imply.
     void readPointList(std::vector<oaPoint>& points, bool isPolygon);
 
+    /// Goes on at `offset` of the file, outside any CBLOCK.
+    void seek(uint64_t offset);
+
     /// A place in the file, and within the unpacked data when that is a CBLOCK's.
     struct Position {
         uint64_t offset = 0;

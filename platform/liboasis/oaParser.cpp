@@ -2,8 +2,10 @@
 
 #include "libcpp/cpp_string.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <numeric>
+#include <utility>
 
 #include <libdeflate.h>
 
@@ -12,8 +14,20 @@ namespace {
 /// What each byte of a file adds to the reader's limit on copies.
 constexpr uint64_t copiesPerByte = 100;
 
-/// A strict-mode flag and an offset for each of the six name tables.
-constexpr int tableOffsetFields = 12;
+/// The records of the name tables, in the order of their offsets.
+constexpr const char* tableRecords[] = {"CELLNAME",   "TEXTSTRING", "PROPNAME",
+                                        "PROPSTRING", "LAYERNAME",  "XNAME"};
+
+/// The table that holds `record`, if it is a name record.
+std::optional<size_t> tableOf(oaRecord record)
+{
+    using enum oaRecord;
+    if (record >= CellName && record <= TextLayerName)
+        return (size_t(record) - size_t(CellName)) / 2;
+    if (record == XName || record == NumberedXName)
+        return 5;
+    return std::nullopt;
+}
 
 /// A name that may well stand in the part of the file which the first pass could not reach.
 struct NameBeyondFault {};
@@ -56,6 +70,8 @@ void oaParser::readRecords()
     if (m_reader.isDone())
         return;
     readStart();
+    if (!isDelivering() && readStrictTables())
+        return;
     while (step()) {
         const oaRecord record = m_input.nextRecord();
         if (record == oaRecord::End)
@@ -67,6 +83,8 @@ void oaParser::readRecords()
 void oaParser::readRecord(oaRecord record)
 {
     using enum oaRecord;
+    if (const std::optional<size_t> table = tableOf(record))
+        countName(*table);
     switch (record) {
     case Start:
         cppThrow("a second START record");
@@ -110,7 +128,7 @@ void oaParser::readStart()
     const double unit = m_input.readReal();
     m_offsetsAreAtEnd = m_input.readCode(true, "offset flag");
     if (!m_offsetsAreAtEnd)
-        skipTableOffsets();
+        readTableOffsets(m_input);
 
     if (isDelivering()) {
         m_reader.oaVersion(version.c_str());
@@ -129,7 +147,7 @@ void oaParser::readEnd()
     if (m_input.where().isInBlock)
         cppThrow("an END record within a CBLOCK");
     if (m_offsetsAreAtEnd)
-        skipTableOffsets();
+        readTableOffsets(m_input);
     m_input.readString();
     checkSignature();
     // This is what tells the real end from a damaged byte that looks like it.
@@ -139,11 +157,82 @@ void oaParser::readEnd()
     reportProgress();
 }
 
-/// The first pass finds the names, also in files whose offsets are missing or wrong.
-void oaParser::skipTableOffsets()
+void oaParser::readTableOffsets(oaInput& input)
 {
-    for (int i = 0; i < tableOffsetFields; ++i)
-        m_input.readUnsigned();
+    for (TableOffset& table : m_tables) {
+        table.isStrict = input.readUnsigned() == 1;
+        table.offset = input.readUnsigned();
+    }
+}
+
+/// The END record is the last of the file and of fixed size, so its offsets can be read first.
+bool oaParser::readOffsetsAtEnd()
+{
+    if (m_file.size() < oaMagic.size() + oaEndRecordSize)
+        return false;
+    try {
+        oaInput end(m_file);
+        end.seek(m_file.size() - oaEndRecordSize);
+        if (end.readByte() != static_cast<uint8_t>(oaRecord::End))
+            return false;
+        readTableOffsets(end);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+/// A file that calls each of its name tables strict keeps all names of a kind in one table, at the offset
+/// that it gives, so the first pass reads those tables alone. False when the file makes no such promise or a
+/// table is not where it says: then the pass reads the whole file, which finds the names also where offsets
+/// are missing or wrong.
+bool oaParser::readStrictTables()
+{
+    if (m_offsetsAreAtEnd && !readOffsetsAtEnd())
+        return false;
+    if (!std::ranges::all_of(m_tables, &TableOffset::isStrict))
+        return false;
+    // In the order of the file, which is that of the properties of the names.
+    std::array<size_t, std::tuple_size_v<Counts>> order;
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::sort(order, {}, [this](size_t table) { return m_tables[table].offset; });
+
+    oaInput resume = std::exchange(m_input, oaInput(m_file));
+    const uint64_t copiesLeft = m_copiesLeft;
+    try {
+        for (const size_t table : order) {
+            if (m_tables[table].offset != 0)
+                readTable(table, m_tables[table].offset);
+        }
+    } catch (const std::exception&) {
+        m_input = std::move(resume);
+        m_names = {};
+        m_nameRecords = {};
+        m_copiesLeft = copiesLeft;
+        return false;
+    }
+    m_names.inStrictTables = m_nameRecords;
+    m_input.seek(m_file.size());
+    reportProgress();
+    return true;
+}
+
+void oaParser::readTable(size_t table, uint64_t offset)
+{
+    m_input.seek(offset);
+    if (tableOf(m_input.peekRecord()) != table)
+        cppThrow("a name table is not where its offset says");
+    while (tableOf(m_input.peekRecord()) == table)
+        readRecord(m_input.nextRecord());
+}
+
+/// Counts a name record. What the strict tables hold is all there is.
+void oaParser::countName(size_t table)
+{
+    const uint64_t count = ++m_nameRecords[table];
+    if (isDelivering() && m_names.inStrictTables && count > (*m_names.inStrictTables)[table])
+        cppThrow(cppFormat("a %s record stands outside its table, which the file calls strict",
+                           tableRecords[table]));
 }
 
 void oaParser::checkSignature()

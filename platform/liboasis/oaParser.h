@@ -3,6 +3,7 @@
 #include "liboasis/oaInput.h"
 #include "liboasis/oaRead.h"
 
+#include <array>
 #include <unordered_map>
 
 /// A string as a record gives it: in full, or as a reference number.
@@ -42,12 +43,19 @@ struct oaNameTables {
     std::vector<LayerName> layerNames;
     std::vector<oaPropertyRecord> properties;
 
+    /// A count for each table, in the order of the table offsets.
+    using Counts = std::array<uint64_t, 6>;
+
+    /// When the first pass read only the file's strict tables: how many records each holds.
+    std::optional<Counts> inStrictTables;
+
     /// What kept the pass from reading all of them, or empty.
     std::string fault;
 };
 
 /// One pass over the records of a file. A name may stand anywhere, even after its uses, so the first pass
-/// only collects the names; the second hands the contents to the reader.
+/// only collects the names, from the strict tables alone where a file has them; the second hands the contents
+/// to the reader.
 class oaParser {
 public:
     enum class Pass { Names, Contents };
@@ -84,6 +92,13 @@ private:
         const oaRepetition* repetition = nullptr;
     };
 
+    /// Where the table of one kind of name stands, and whether it holds all names of that kind.
+    struct TableOffset {
+        bool isStrict = false;
+        uint64_t offset = 0;
+    };
+    using Counts = oaNameTables::Counts;
+
     /// A property with its names looked up.
     struct Property {
         oaModalPropList values;
@@ -98,7 +113,11 @@ private:
     void readRecord(oaRecord record);
     void readStart();
     void readEnd();
-    void skipTableOffsets();
+    void readTableOffsets(oaInput& input);
+    bool readOffsetsAtEnd();
+    bool readStrictTables();
+    void readTable(size_t table, uint64_t offset);
+    void countName(size_t table);
     void checkSignature();
     void readNameRecord(oaNameTables::Table& table, bool isNumbered);
     void readLayerName();
@@ -159,6 +178,9 @@ private:
     oaInput m_input;
     Modals m_modal;
     bool m_offsetsAreAtEnd = false;
+    std::array<TableOffset, std::tuple_size_v<Counts>> m_tables;
+    /// The name records read so far, by table.
+    Counts m_nameRecords{};
     bool m_isInCell = false;
     bool m_hasSkippedExtension = false;
 

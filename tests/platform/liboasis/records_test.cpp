@@ -3,6 +3,7 @@
 #include "tests/platform/liboasis/oasisBytes.h"
 #include "tests/support/support.h"
 
+#include <map>
 #include <numeric>
 #include <sstream>
 
@@ -296,6 +297,58 @@ TEST_F(OasisRecords, NamesMayFollowTheirUseAndKeepTheirProperties)
               0}),
         ElementsAre("layer M1 7 7 1 2", "layer M2 0 7 3 -1", "layer M3 0 -1 0 -1", "property OF_NAME",
                     "cell TOP", "place LEAF 0 0 1 90 0.5", "text one 0 0", "property P<value>"));
+}
+
+/// A file whose END record calls all name tables strict. Each table follows `records` in the order given, and
+/// its offset is that of the table `placedAt` names, which is itself unless a case moves it.
+std::string withStrictTables(const Bytes& records, const std::vector<std::pair<int, Bytes>>& tables,
+                             std::map<int, int> placedAt = {})
+{
+    std::string text = "%SEMI-OASIS\r\n" + Bytes{1, "1.0", Bytes{0, 1000}, 1, records}.data;
+    uint64_t offsets[6] = {};
+    for (const auto& [table, bytes] : tables) {
+        offsets[table] = text.size();
+        text += bytes.data;
+    }
+    Bytes end = 2;
+    for (int table = 0; table < 6; ++table)
+        end = {end, 1, offsets[placedAt.contains(table) ? placedAt[table] : table]};
+    // The padding's length takes two bytes.
+    return text + Bytes{end, std::string(253 - end.data.size(), '\0'), 0}.data;
+}
+
+TEST_F(OasisRecords, StrictTablesHoldTheNamesWhereverTheyStand)
+{
+    enum { CellNames = 0, TextStrings = 1, PropNames = 2 };
+    const Bytes cells = {CELL_REF, 0, TEXT, info(0x63), 0, 1, 2, PROPERTY, info(0x06), 0};
+    const std::vector<std::pair<int, Bytes>> tables = {
+        {TextStrings, {TEXTSTRING, "hello"}},
+        {PropNames, {PROPNAME, "P"}},
+        {CellNames, {CELLNAME_AT, "TOP", 0, PROPERTY, info(0x04), "OF_NAME", CELLNAME_AT, "LEAF", 1}},
+    };
+    const Strings lines = {"property OF_NAME", "cell TOP", "text hello 0 0", "property P"};
+    const struct {
+        Bytes records;
+        std::map<int, int> placedAt;
+        Strings lines;
+        const char* error;
+    } cases[] = {
+        {cells, {}, lines, ""},
+        // A table that is not where its offset says leaves the names to be found by reading the whole file.
+        {cells, {{CellNames, TextStrings}}, lines, ""},
+        {cells, {{PropNames, CellNames}}, lines, ""},
+        {{cells, CELLNAME_AT, "EXTRA", 2}, {}, lines, "CELLNAME record stands outside its table"},
+        {{cells, LAYERNAME, "M1", 3, 7, 3, 1}, {}, lines, "LAYERNAME record stands outside its table"},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = withStrictTables(c.records, tables, c.placedAt);
+        const Transcript result = readBytes(bytes);
+        EXPECT_THAT(result.error, HasSubstr(c.error));
+        EXPECT_EQ(result.lines, c.lines);
+        if (!*c.error) {
+            EXPECT_EQ(result.progress, bytes.size());
+        }
+    }
 }
 
 TEST_F(OasisRecords, EachCopyHasThePropertiesOfItsElement)
