@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cinttypes>
+#include <system_error>
 #include <utility>
 
 #include <libdeflate.h>
@@ -12,6 +13,15 @@ namespace {
 
 /// DEFLATE packs no data more tightly than this.
 constexpr uint64_t bestCompression = 1032;
+
+/// A CBLOCK that unpacks to this many bytes takes longer than a thread takes to start.
+constexpr uint64_t worthAThread = 128 * 1024;
+
+bool inflate(libdeflate_decompressor* inflater, std::string_view packed, uint8_t* bytes, uint64_t size)
+{
+    return libdeflate_deflate_decompress(inflater, packed.data(), packed.size(), bytes, size, nullptr) ==
+           LIBDEFLATE_SUCCESS;
+}
 
 /// `value`, which must be a distance that two coordinates can have. Sums of a few of them cannot overflow.
 int64_t distance(int64_t value)
@@ -58,11 +68,8 @@ std::string oaInput::Position::text() const
 
 oaInput::oaInput(std::string_view file)
     : m_file(reinterpret_cast<const uint8_t*>(file.data())), m_fileEnd(m_file + file.size()), m_next(m_file),
-      m_end(m_fileEnd), m_inflater(libdeflate_alloc_decompressor(), libdeflate_free_decompressor)
-{
-    if (!m_inflater)
-        throw std::bad_alloc();
-}
+      m_end(m_fileEnd)
+{}
 
 void oaInput::seek(uint64_t offset)
 {
@@ -108,23 +115,88 @@ void oaInput::unpackBlock()
 {
     if (m_resume)
         cppThrow("a CBLOCK within a CBLOCK");
+    const uint8_t* record = m_file + m_record.offset;
     readCode(oaDeflate, "compression type");
     const uint64_t size = readUnsigned();
     const std::string_view packed = readString();
     if (size / bestCompression > packed.size())
         cppThrow("a CBLOCK cannot hold as many bytes as it claims");
-    if (size >= m_blockCapacity) {
-        m_blockCapacity = size + 1;
-        m_block = std::make_unique_for_overwrite<uint8_t[]>(m_blockCapacity);
+    if (!takeAhead(record)) {
+        m_block.reserve(size);
+        if (!inflate(m_block.inflater.get(), packed, m_block.bytes.get(), size))
+            cppThrow("the data of a CBLOCK is damaged");
     }
-    if (libdeflate_deflate_decompress(m_inflater.get(), packed.data(), packed.size(), m_block.get(), size,
-                                      nullptr) != LIBDEFLATE_SUCCESS)
-        cppThrow("the data of a CBLOCK is damaged");
+    unpackAhead();
 
     m_blockOffset = m_record.offset;
     m_resume = m_next;
-    m_next = m_block.get();
+    m_next = m_block.bytes.get();
     m_end = m_next + size;
+}
+
+void oaInput::Unpacked::reserve(uint64_t size)
+{
+    if (!inflater) {
+        inflater = {libdeflate_alloc_decompressor(), libdeflate_free_decompressor};
+        if (!inflater)
+            throw std::bad_alloc();
+    }
+    if (size >= capacity) {
+        capacity = size + 1;
+        bytes = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    }
+}
+
+void oaInput::Unpacked::release()
+{
+    bytes.reset();
+    capacity = 0;
+}
+
+/// Whether the CBLOCK whose record begins at `record` has been unpacked ahead; then its data is the block's.
+bool oaInput::takeAhead(const uint8_t* record)
+{
+    if (!m_isUnpackedAhead.valid())
+        return false;
+    if (!m_isUnpackedAhead.get() || record != m_aheadRecord)
+        return false;
+    std::swap(m_block, m_ahead);
+    return true;
+}
+
+/// Starts to unpack the CBLOCK that follows in the file, if one does and it is large. Whatever is wrong with
+/// it is left for the read to meet.
+void oaInput::unpackAhead()
+{
+    const uint8_t* record = m_next;
+    uint64_t size = 0;
+    std::string_view packed;
+    try {
+        const bool isBlock = m_next != m_end && readByte() == static_cast<uint8_t>(oaRecord::CBlock) &&
+                             readUnsigned() == oaDeflate;
+        if (isBlock) {
+            size = readUnsigned();
+            packed = readString();
+        }
+    } catch (const cppException&) {
+        size = 0;
+    }
+    m_next = record;
+    if (size < worthAThread || size / bestCompression > packed.size()) {
+        // Kept idle, the room would add to what the read holds at its largest.
+        m_ahead.release();
+        return;
+    }
+
+    m_ahead.reserve(size);
+    m_aheadRecord = record;
+    try {
+        m_isUnpackedAhead = std::async(
+            std::launch::async, [inflater = m_ahead.inflater.get(), packed, bytes = m_ahead.bytes.get(),
+                                 size] { return inflate(inflater, packed, bytes, size); });
+    } catch (const std::system_error&) {
+        // Without a thread, the block is unpacked when it is reached.
+    }
 }
 
 uint64_t oaInput::readLongUnsigned(uint8_t first)

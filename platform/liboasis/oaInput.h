@@ -2,6 +2,7 @@
 
 #include "liboasis/oaModal.h"
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +21,8 @@ inline int32_t oaCoordinate(int64_t value)
 }
 
 /// Takes the format's data types from the bytes of a file, and from its CBLOCKs as if they were not there.
-/// Whatever is malformed throws a `cppException`, and `where` tells the place.
+/// Whatever is malformed throws a `cppException`, and `where` tells the place. A large CBLOCK that follows
+/// the one being read is unpacked ahead, on a thread of its own.
 class oaInput {
 public:
     explicit oaInput(std::string_view file);
@@ -112,12 +114,26 @@ private:
 
     Position here() const
     {
-        return m_resume ? Position{m_blockOffset, true, uint64_t(m_next - m_block.get())}
+        return m_resume ? Position{m_blockOffset, true, uint64_t(m_next - m_block.bytes.get())}
                         : Position{uint64_t(m_next - m_file)};
     }
 
+    /// Room for the data of a CBLOCK, and what unpacks it.
+    struct Unpacked {
+        std::unique_ptr<uint8_t[]> bytes;
+        uint64_t capacity = 0;
+        std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater{nullptr,
+                                                                                              nullptr};
+
+        /// Room for `size` bytes.
+        void reserve(uint64_t size);
+        void release();
+    };
+
     oaRecord findRecord();
     void unpackBlock();
+    bool takeAhead(const uint8_t* record);
+    void unpackAhead();
     uint64_t readLongUnsigned(uint8_t first);
     double readDenominator();
     uint64_t readItemCount();
@@ -138,8 +154,11 @@ private:
     const uint8_t* m_resume = nullptr;
     Position m_record;
 
-    std::unique_ptr<uint8_t[]> m_block;
-    uint64_t m_blockCapacity = 0;
+    Unpacked m_block;
     uint64_t m_blockOffset = 0;
-    std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> m_inflater;
+    /// The CBLOCK that is unpacked ahead, where its record begins, and whether that went well.
+    Unpacked m_ahead;
+    const uint8_t* m_aheadRecord = nullptr;
+    /// Declared last, so that the thread is waited for before its room goes.
+    std::future<bool> m_isUnpackedAhead;
 };

@@ -441,6 +441,36 @@ TEST_F(OasisRecords, TheCopyLimitHoldsForTheWholeFile)
     EXPECT_EQ(reader.lines.size(), 1 + 2 * 12000);
 }
 
+/// A CBLOCK of any size, as stored DEFLATE blocks.
+Bytes largeCblock(const std::string& records)
+{
+    std::string data;
+    for (size_t at = 0; at < records.size(); at += 0xffff) {
+        const int size = static_cast<int>(std::min<size_t>(0xffff, records.size() - at));
+        const int isLast = at + size == records.size();
+        data += raw({isLast, size, size >> 8, ~size, ~size >> 8}).data + records.substr(at, size);
+    }
+    return {CBLOCK, 0, Bytes(records.size()), Bytes(data)};
+}
+
+TEST_F(OasisRecords, LargeBlocksInARowAreReadInTheirOrder)
+{
+    // Each is large enough to be unpacked while the one before is read.
+    const std::string padding(200'000, '\0');
+    const Bytes first = largeCblock(rectangle(1, 0, 0, 5, 5).data + padding);
+    const Bytes second = largeCblock(rectangle(2, 10, 0, 5, 5).data + padding);
+    const std::string cell = Bytes{CELL, "A"}.data;
+    EXPECT_THAT(read({CELL, "A", first, second, first}),
+                ElementsAre("cell A", "rect 1 0 0 5 5", "rect 2 10 0 5 5", "rect 1 0 0 5 5"));
+
+    // A fault of a block that was unpacked ahead is found where the block stands.
+    std::string damaged = file({CELL, "A", first, second});
+    const size_t secondAt = start().size() + cell.size() + first.data.size();
+    damaged[secondAt + 8] ^= 1;
+    EXPECT_THAT(readBytes(damaged).error,
+                HasSubstr(cppFormat("offset %zu: the data of a CBLOCK is damaged", secondAt)));
+}
+
 TEST_F(OasisRecords, EveryTruncationIsReportedAsOne)
 {
     const std::string whole = file({CELL_REF, 0, cblock(rectangle(1, 0, 0, 1, 1)), CELLNAME, "A"});
