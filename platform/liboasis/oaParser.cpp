@@ -448,12 +448,6 @@ size_t oaParser::resolveProperties()
     return total;
 }
 
-void oaParser::deliverProperties()
-{
-    for (const Property& property : m_properties)
-        m_reader.oaProperty(property.values.name, property.values, property.isStandard);
-}
-
 /// Counts `copies` of something that is as large as `weight` simple shapes. The record itself pays for one.
 void oaParser::spend(uint64_t copies, uint64_t weight)
 {

@@ -133,7 +133,11 @@ private:
     void readProperty();
     oaPropertyRecord::Values readValues(uint64_t count);
     size_t resolveProperties();
-    void deliverProperties();
+    void deliverProperties()
+    {
+        for (const Property& property : m_properties)
+            m_reader.oaProperty(property.values.name, property.values, property.isStandard);
+    }
     void spend(uint64_t copies, uint64_t weight);
     void reportProgress();
 

@@ -100,7 +100,9 @@ private:
     cdb::Point placed(int64_t x, int64_t y) const;
     cdb::PointSpan placed(size_t count, const int32_t* xs, const int32_t* ys);
     int layerOf(uint32_t layer, uint32_t datatype);
+    int findLayer(uint32_t layer, uint32_t datatype);
     void created(cdb::shape* shape);
+    void reportSkipped();
     void checkSides(const char* kind, uint32_t layer, uint32_t width, uint32_t height) const;
     void createPolygon(uint32_t layer, uint32_t datatype, oaPoint origin, std::span<const oaPoint> corners);
 

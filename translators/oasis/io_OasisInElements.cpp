@@ -67,7 +67,7 @@ inline cdb::Point io_OasisIn::placed(int64_t x, int64_t y) const
 }
 
 /// A side may be longer than any coordinate is large.
-double io_OasisIn::scaledSide(uint32_t size) const
+inline double io_OasisIn::scaledSide(uint32_t size) const
 {
     if (m_scale == 1)
         return size;
@@ -78,17 +78,29 @@ double io_OasisIn::scaledSide(uint32_t size) const
 /// The result holds until the next call.
 cdb::PointSpan io_OasisIn::placed(size_t count, const int32_t* xs, const int32_t* ys)
 {
-    m_state->points.resize(count);
-    for (size_t i = 0; i < count; ++i)
-        m_state->points[i] = placed(xs[i], ys[i]);
-    return m_state->points;
+    std::vector<cdb::Point>& points = m_state->points;
+    points.resize(count);
+    if (m_scale == 1 && m_offset == oaPoint{}) {
+        for (size_t i = 0; i < count; ++i)
+            points[i] = {xs[i], ys[i]};
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            points[i] = placed(xs[i], ys[i]);
+    }
+    return points;
 }
 
-int io_OasisIn::layerOf(uint32_t layer, uint32_t datatype)
+inline int io_OasisIn::layerOf(uint32_t layer, uint32_t datatype)
+{
+    // Shapes come in runs of one layer.
+    if (m_state->pair == std::pair(layer, datatype))
+        return m_state->layer;
+    return findLayer(layer, datatype);
+}
+
+int io_OasisIn::findLayer(uint32_t layer, uint32_t datatype)
 {
     State& state = *m_state;
-    if (state.pair == std::pair(layer, datatype))
-        return state.layer;
     if (std::max(layer, datatype) > UINT16_MAX) {
         state.layerWarnings([&] {
             db::warnNoPrompt("Layer %u datatype %u is read as layer %u datatype %u\n", layer, datatype,
@@ -99,15 +111,19 @@ int io_OasisIn::layerOf(uint32_t layer, uint32_t datatype)
     return state.layer = state.view->lib()->tech()->getLayerNum({int16_t(layer), int16_t(datatype)}, true);
 }
 
-void io_OasisIn::created(cdb::shape* shape)
+inline void io_OasisIn::created(cdb::shape* shape)
 {
     m_state->lastObject = shape;
-    if (!shape) {
-        m_state->layerErrors([this] {
-            db::error("No layer available for OASIS layer %u datatype %u, shape skipped in cell %s\n",
-                      m_state->pair->first, m_state->pair->second, m_state->view->cellName());
-        });
-    }
+    if (!shape)
+        reportSkipped();
+}
+
+void io_OasisIn::reportSkipped()
+{
+    m_state->layerErrors([this] {
+        db::error("No layer available for OASIS layer %u datatype %u, shape skipped in cell %s\n",
+                  m_state->pair->first, m_state->pair->second, m_state->view->cellName());
+    });
 }
 
 void io_OasisIn::oaPlaceCell(const char* name, int32_t x, int32_t y, bool flip, double angle,
