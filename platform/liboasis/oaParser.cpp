@@ -84,7 +84,7 @@ void oaParser::readRecord(oaRecord record)
 {
     using enum oaRecord;
     if (const std::optional<size_t> table = tableOf(record))
-        countName(*table);
+        m_isStrayName = countName(*table);
     switch (record) {
     case Start:
         cppThrow("a second START record");
@@ -226,13 +226,13 @@ void oaParser::readTable(size_t table, uint64_t offset)
         readRecord(m_input.nextRecord());
 }
 
-/// Counts a name record. What the strict tables hold is all there is.
-void oaParser::countName(size_t table)
+/// Counts a name record, and tells whether it stands outside the strict tables that the first pass read
+/// alone. Such a record breaks the file's promise, but what it names is taken in as it comes, as a first pass
+/// over the whole file would have taken it: only a use before it then finds no name.
+bool oaParser::countName(size_t table)
 {
     const uint64_t count = ++m_nameRecords[table];
-    if (isDelivering() && m_names.inStrictTables && count > (*m_names.inStrictTables)[table])
-        cppThrow(cppFormat("a %s record stands outside its table, which the file calls strict",
-                           tableRecords[table]));
+    return isDelivering() && m_names.inStrictTables && count > (*m_names.inStrictTables)[table];
 }
 
 void oaParser::checkSignature()
@@ -260,7 +260,7 @@ void oaParser::readNameRecord(oaNameTables::Table& table, bool isNumbered)
         cppThrow(cppFormat("%s records with and without reference numbers are mixed", table.recordName));
     table.isNumbered = isNumbered;
 
-    if (isNumbered || !isDelivering()) {
+    if (isNumbered || !isDelivering() || m_isStrayName) {
         const auto [entry, isNew] = table.strings.try_emplace(number, text);
         if (!isNew && entry->second != text)
             cppThrow(
@@ -274,6 +274,9 @@ void oaParser::readLayerName()
     oaNameTables::LayerName name{readText(), readInterval(), readInterval()};
     if (!isDelivering())
         m_names.layerNames.push_back(std::move(name));
+    else if (m_isStrayName)
+        m_reader.oaLayerName(name.name.c_str(), name.layers.first, name.layers.second, name.datatypes.first,
+                             name.datatypes.second);
     endNameRecord();
 }
 
@@ -305,9 +308,13 @@ void oaParser::endNameRecord()
     m_isInCell = false;
     m_modal = {};
     readProperties();
-    if (!isDelivering())
+    if (!isDelivering()) {
         m_names.properties.insert(m_names.properties.end(), m_propertyRecords.begin(),
                                   m_propertyRecords.end());
+    } else if (m_isStrayName) {
+        resolveProperties();
+        deliverProperties();
+    }
 }
 
 void oaParser::deliverNameRecords()

@@ -117,7 +117,7 @@ private:
     bool readOffsetsAtEnd();
     bool readStrictTables();
     void readTable(size_t table, uint64_t offset);
-    void countName(size_t table);
+    bool countName(size_t table);
     void checkSignature();
     void readNameRecord(oaNameTables::Table& table, bool isNumbered);
     void readLayerName();
@@ -187,6 +187,8 @@ private:
     Counts m_nameRecords{};
     bool m_isInCell = false;
     bool m_hasSkippedExtension = false;
+    /// Whether the name record being read stands outside the strict tables that were read first.
+    bool m_isStrayName = false;
 
     /// The properties that follow the current record, as read and as handed on.
     std::vector<oaPropertyRecord> m_propertyRecords;

@@ -337,8 +337,16 @@ TEST_F(OasisRecords, StrictTablesHoldTheNamesWhereverTheyStand)
         // A table that is not where its offset says leaves the names to be found by reading the whole file.
         {cells, {{CellNames, TextStrings}}, lines, ""},
         {cells, {{PropNames, CellNames}}, lines, ""},
-        {{cells, CELLNAME_AT, "EXTRA", 2}, {}, lines, "CELLNAME record stands outside its table"},
-        {{cells, LAYERNAME, "M1", 3, 7, 3, 1}, {}, lines, "LAYERNAME record stands outside its table"},
+        // A name outside a strict table breaks the file's promise, yet is taken in for what follows it.
+        {{cells, CELLNAME_AT, "EXTRA", 2, CELL_REF, 2},
+         {},
+         {"property OF_NAME", "cell TOP", "text hello 0 0", "property P", "cell EXTRA"},
+         ""},
+        {{cells, LAYERNAME, "M1", 3, 7, 3, 1},
+         {},
+         {"property OF_NAME", "cell TOP", "text hello 0 0", "property P", "layer M1 7 7 1 1"},
+         ""},
+        {{CELL_REF, 5, cells}, {}, {"property OF_NAME"}, "no CELLNAME record has the reference number 5"},
     };
     for (const auto& c : cases) {
         const std::string bytes = withStrictTables(c.records, tables, c.placedAt);
