@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <utility>
 
 namespace io::gds {
 namespace {
@@ -80,14 +81,24 @@ void RecordWriter::writeString(Record type, std::string_view text)
 
 void RecordWriter::writePoints(cdb::PointSpan points, bool closed)
 {
-    const auto put = [this](cdb::Point point) {
-        writeBigEndian<pointSize>(uint64_t(uint32_t(point.x)) << 32 | uint32_t(point.y));
-    };
     writeHeader(Record::XY, DataType::Long, pointSize * (points.size() + closed));
+    // The points go to the stream in batches, which spares it a check for room at each one.
+    char batch[64 * pointSize];
+    size_t used = 0;
+    const auto put = [&](cdb::Point point) {
+        uint64_t value = uint64_t(uint32_t(point.x)) << 32 | uint32_t(point.y);
+        if constexpr (std::endian::native == std::endian::little)
+            value = __builtin_bswap64(value);
+        std::memcpy(batch + used, &value, pointSize);
+        used += pointSize;
+        if (used == sizeof(batch))
+            m_stream.write({batch, std::exchange(used, 0)});
+    };
     for (const cdb::Point point : points)
         put(point);
     if (closed)
         put(points.front());
+    m_stream.write({batch, used});
 }
 
 } // namespace io::gds
