@@ -2,6 +2,8 @@
 
 #include "libcpp/cpp_exception.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <utility>
@@ -45,6 +47,23 @@ uint64_t encodeReal(double value)
 void RecordWriter::refuseLength()
 {
     cppThrow("Assertion failed: len < cppMaxUInt16\n");
+}
+
+void RecordWriter::beginElement(Record element, Record typeRecord, cdb::GdsPair pair)
+{
+    // Three records of millions of elements, in one write.
+    const auto byte = [](auto value) { return static_cast<char>(value); };
+    const auto shortRecord = [&](Record type, int16_t value) {
+        return std::array{byte(0),          byte(headerSize + 2), byte(type), byte(DataType::Short),
+                          byte(value >> 8), byte(value)};
+    };
+    const auto layer = shortRecord(Record::Layer, pair.layer);
+    const auto type = shortRecord(typeRecord, pair.datatype);
+    char bytes[headerSize + layer.size() + type.size()] = {0, headerSize, byte(element),
+                                                           byte(DataType::None)};
+    std::ranges::copy(layer, bytes + headerSize);
+    std::ranges::copy(type, bytes + headerSize + layer.size());
+    m_stream.write({bytes, sizeof(bytes)});
 }
 
 void RecordWriter::writeColRow(int columns, int rows)
