@@ -17,12 +17,15 @@ public:
     Record next()
     {
         m_position = m_stream.position();
-        const std::string_view header = take(headerSize);
+        const std::string_view header = m_stream.peek(headerSize);
+        if (header.size() < headerSize)
+            fail("the data ends before ENDLIB");
         const size_t length = size_t(uint8_t(header[0])) << 8 | uint8_t(header[1]);
         m_type = Record(header[2]);
         if (length < headerSize)
             fail("a record is shorter than its header");
-        m_data = take(length - headerSize);
+        // The header and the data in one read.
+        m_data = take(length).substr(headerSize);
         return m_type;
     }
 
