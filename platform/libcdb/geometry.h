@@ -155,7 +155,10 @@ struct Rect {
     /// Grows to cover `point`.
     constexpr Rect& operator+=(Point point)
     {
-        unionWith({point, point});
+        left = std::min(left, point.x);
+        bottom = std::min(bottom, point.y);
+        right = std::max(right, point.x);
+        top = std::max(top, point.y);
         return *this;
     }
 

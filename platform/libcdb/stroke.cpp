@@ -103,6 +103,21 @@ bool isCompressed(PointSpan line)
     return true;
 }
 
+/// Whether each piece of the line runs along an axis, is not empty, and is at right angles to the next.
+bool turnsByRightAngles(PointSpan line)
+{
+    if (line.size() < 2)
+        return false;
+    bool wasAlongX = false;
+    for (size_t i = 1; i < line.size(); ++i) {
+        const bool isAlongX = line[i].y == line[i - 1].y;
+        if (isAlongX == (line[i].x == line[i - 1].x) || (i > 1 && isAlongX == wasAlongX))
+            return false;
+        wasAlongX = isAlongX;
+    }
+    return true;
+}
+
 } // namespace
 
 bool Stroke::hasExplicitEnds() const
@@ -159,31 +174,39 @@ std::vector<Point> Stroke::outline(PointSpan centreLine, size_t from, size_t to)
 
 Rect Stroke::bBox(PointSpan centreLine) const
 {
-    const bool isAlongAxis = centreLine.size() == 2 && style != PathStyle::Round &&
-                             (centreLine[0].x == centreLine[1].x) != (centreLine[0].y == centreLine[1].y);
-    if (!isAlongAxis) {
-        // The outline's box, without the outline.
-        Rect box;
-        BoxOfPoints emit{box};
-        if (isCompressed(centreLine)) {
-            trace(centreLine, 0, centreLine.size() - 1, emit);
-        } else {
-            std::vector<Point> line(centreLine.begin(), centreLine.end());
-            compressPoints(line, false);
-            trace(line, 0, line.empty() ? 0 : line.size() - 1, emit);
-        }
-        return box;
-    }
+    if (style != PathStyle::Round && turnsByRightAngles(centreLine))
+        return rightAngledBox(centreLine);
 
-    const Point from = centreLine[0];
-    const Point to = centreLine[1];
-    const int64_t dx = (to.x > from.x) - (to.x < from.x);
-    const int64_t dy = (to.y > from.y) - (to.y < from.y);
+    // The outline's box, without the outline.
+    Rect box;
+    BoxOfPoints emit{box};
+    if (isCompressed(centreLine)) {
+        trace(centreLine, 0, centreLine.size() - 1, emit);
+    } else {
+        std::vector<Point> line(centreLine.begin(), centreLine.end());
+        compressPoints(line, false);
+        trace(line, 0, line.empty() ? 0 : line.size() - 1, emit);
+    }
+    return box;
+}
+
+Rect Stroke::rightAngledBox(PointSpan line) const
+{
     const auto [beginReach, endReach] = reach();
     const int64_t half = (std::abs(int64_t(width)) + 1) / 2;
-    const Rect axis(from.shifted(-dx * beginReach, -dy * beginReach),
-                    to.shifted(dx * endReach, dy * endReach));
-    return dx != 0 ? axis.bias(0, half) : axis.bias(half, 0);
+    // An end reaches ahead by its extension and half the width to either side.
+    const auto end = [half](Point at, Point before, int64_t reach) {
+        const int64_t dx = (at.x > before.x) - (at.x < before.x);
+        const int64_t dy = (at.y > before.y) - (at.y < before.y);
+        const Point tip = at.shifted(dx * reach, dy * reach);
+        return dx != 0 ? Rect(tip, tip).bias(0, half) : Rect(tip, tip).bias(half, 0);
+    };
+    Rect box = end(line.front(), line[1], beginReach);
+    box.unionWith(end(line.back(), line[line.size() - 2], endReach));
+    // The outer and the inner points of a corner lie half the width from it along both axes.
+    for (size_t i = 1; i + 1 < line.size(); ++i)
+        box.unionWith(Rect(line[i], line[i]).bias(half));
+    return box;
 }
 
 } // namespace cdb

@@ -36,12 +36,15 @@ struct Stroke {
     /// points on one edge to those on the other, so that the parts of one wire together cover it exactly.
     std::vector<Point> outline(PointSpan centreLine, size_t from, size_t to) const;
 
-    /// The box of `outline`; for a wire along an axis it costs no allocation.
+    /// The box of `outline`; for a wire that runs along the axes and turns by right angles it is worked out
+    /// from the points alone.
     Rect bBox(PointSpan centreLine) const;
 
     friend bool operator==(const Stroke&, const Stroke&) = default;
 
 private:
+    /// `bBox` of a centre line that runs along the axes, of at least two points, and turns by right angles.
+    Rect rightAngledBox(PointSpan line) const;
     /// Hands the points of the outline around `line`, which has no needless points, to `emit`: all of it, or
     /// the part between its points `from` and `to`, cut across the corners there.
     template <class Out>

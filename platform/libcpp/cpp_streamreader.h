@@ -36,6 +36,15 @@ public:
         return {m_next - count, count};
     }
 
+    /// The next `count` bytes, or fewer at the end of the data, which a read will give again. They stay valid
+    /// until the next read.
+    std::string_view peek(size_t count)
+    {
+        if (buffered() < count && !fill(count))
+            count = buffered();
+        return {m_next, count};
+    }
+
     /// The next big-endian value; throws at the end of the data.
     uint16_t readShort() { return static_cast<uint16_t>(readBigEndian(2)); }
     uint32_t readLong() { return readBigEndian(4); }

@@ -15,16 +15,32 @@ WideInt edgeArea(Point from, Point to)
     return WideInt(int64_t(to.y) - from.y) * (int64_t(to.x) + from.x);
 }
 
-bool hasNeedlessPoint(cdb::PointSpan outline)
+/// What one pass over an outline finds.
+struct Survey {
+    bool hasNeedlessPoint = false;
+    /// Twice the area, and the position of the lowest of the leftmost points; both hold only when there is no
+    /// needless point.
+    WideInt doubleArea = 0;
+    size_t lowest = 0;
+};
+
+Survey survey(cdb::PointSpan outline)
 {
+    Survey found;
     Point before = outline[outline.size() - 2];
     Point point = outline.back();
-    for (const Point after : outline) {
-        if (cdb::crossProduct(before, point, after) == 0)
-            return true;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const Point after = outline[i];
+        if (cdb::crossProduct(before, point, after) == 0) {
+            found.hasNeedlessPoint = true;
+            return found;
+        }
+        found.doubleArea += edgeArea(point, after);
+        if (after < outline[found.lowest])
+            found.lowest = i;
         before = std::exchange(point, after);
     }
-    return false;
+    return found;
 }
 
 /// Removes points in this order, which shows in the messages: scan from the first point to the first needless
@@ -143,15 +159,20 @@ void compressPoly(std::vector<Point>& points, const VertexReport& report)
 {
     if (points.size() < 3)
         return;
-    if (hasNeedlessPoint(points)) {
+    Survey found = survey(points);
+    if (found.hasNeedlessPoint) {
         Ring ring(points);
         ring.removeNeedlessPoints(report);
         const std::vector<Point> kept = ring.points();
         points.assign(kept.begin(), kept.end());
+        found.doubleArea = cdb::doubleArea(points);
+        found.lowest = std::ranges::min_element(points) - points.begin();
     }
-    if (cdb::doubleArea(points) < 0)
+    if (found.doubleArea < 0) {
         std::ranges::reverse(points);
-    std::rotate(points.begin(), std::ranges::min_element(points), points.end());
+        found.lowest = std::ranges::min_element(points) - points.begin();
+    }
+    std::rotate(points.begin(), points.begin() + ptrdiff_t(found.lowest), points.end());
 }
 
 void compressPath(std::vector<Point>& points, const VertexReport& report)

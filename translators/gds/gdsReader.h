@@ -8,6 +8,8 @@
 #include "translators/gds/gdsRecordReader.h"
 #include "translators/gds/io_GdsIn.h"
 
+#include <array>
+
 namespace io::gds {
 
 /// The arguments of `io_GdsIn::gdsRead`.
@@ -199,12 +201,15 @@ private:
     Element m_element;
     /// The element's layer in the technology.
     int m_layer = -1;
-    /// The last layer found, since most elements are on the layer of the one before.
+    /// The layers found lately in the technology `m_foundIn`, since most elements are on one of a few layers.
     struct FoundLayer {
-        const cdb::techFile* tech = nullptr;
         cdb::GdsPair pair;
         int layer = -1;
-    } m_lastLayer;
+    };
+    std::array<FoundLayer, 16> m_foundLayers;
+    const cdb::techFile* m_foundIn = nullptr;
+    /// The entry that the next layer found replaces.
+    size_t m_nextFound = 0;
     uint16_t m_attribute = 0;
     std::optional<std::string> m_propertyName;
 

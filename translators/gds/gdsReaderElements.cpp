@@ -197,14 +197,15 @@ void Reader::checkBufSize(size_t count)
 
 void Reader::gdsReadXY()
 {
-    const size_t count = m_records.data().size() / pointSize;
-    checkBufSize(m_element.points.size() + count);
+    std::vector<cdb::Point>& points = m_element.points;
+    const size_t first = points.size();
+    checkBufSize(first + m_records.data().size() / pointSize);
+    m_records.readPoints(points);
     const bool isTakenAsItIs =
         m_unitScale == 1 && m_offset == cdb::Point() && m_options.scale == 1 && !m_dump;
-    for (size_t i = 0; i < count; ++i) {
-        const int x = m_records.readLong();
-        const int y = m_records.readLong();
-        m_element.points.push_back(isTakenAsItIs ? cdb::Point(x, y) : convertPoint(x, y));
+    if (!isTakenAsItIs) {
+        for (size_t i = first; i < points.size(); ++i)
+            points[i] = convertPoint(points[i].x, points[i].y);
     }
     checkByteCount();
 }

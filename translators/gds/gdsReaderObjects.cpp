@@ -101,13 +101,19 @@ bool Reader::resolveLayer()
         return false;
     const bool creates = m_options.layerInput != gdsLayerInput::ExistingLayers;
     cdb::techFile* tech = m_view->lib()->tech();
-    if (m_lastLayer.tech == tech && m_lastLayer.pair == pair) {
-        m_layer = m_lastLayer.layer;
-        return true;
+    if (tech != m_foundIn) {
+        m_foundLayers = {};
+        m_foundIn = tech;
+    }
+    for (const FoundLayer& found : m_foundLayers) {
+        if (found.pair == pair && found.layer >= 0) {
+            m_layer = found.layer;
+            return true;
+        }
     }
     m_layer = tech->getLayerNum(pair, creates);
     if (m_layer >= 0)
-        m_lastLayer = {tech, pair, m_layer};
+        m_foundLayers[m_nextFound++ % m_foundLayers.size()] = {pair, m_layer};
     return creates || m_layer >= 0;
 }
 
@@ -142,6 +148,10 @@ cdb::shape* Reader::created(cdb::shape* object)
 
 bool Reader::hasBadVertex(const char* shape, const char* vertices) const
 {
+    // Most outlines lie well within the range, which their box shows at once.
+    const cdb::Rect box = cdb::Rect::around(m_element.points);
+    if (box.left > INT_MIN && box.bottom > INT_MIN && box.right < INT_MAX && box.top < INT_MAX)
+        return false;
     bool found = false;
     for (const cdb::Point point : m_element.points) {
         if (std::min(point.x, point.y) == INT_MIN || std::max(point.x, point.y) == INT_MAX) {

@@ -2,7 +2,9 @@
 
 #include "libcpp/cpp_exception.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace io::gds {
@@ -13,6 +15,20 @@ double RecordReader::readDouble()
     const auto fraction = static_cast<double>(readBigEndian<7>());
     const double magnitude = std::ldexp(fraction, 4 * ((head & 0x7f) - exponentBias) - 56);
     return head & 0x80 ? -magnitude : magnitude;
+}
+
+void RecordReader::readPoints(std::vector<cdb::Point>& points)
+{
+    const size_t count = m_data.size() / pointSize;
+    const char* bytes = m_data.data();
+    for (size_t i = 0; i < count; ++i, bytes += pointSize) {
+        uint64_t value = 0;
+        std::memcpy(&value, bytes, pointSize);
+        if constexpr (std::endian::native == std::endian::little)
+            value = __builtin_bswap64(value);
+        points.emplace_back(static_cast<int32_t>(value >> 32), static_cast<int32_t>(value));
+    }
+    m_data.remove_prefix(count * pointSize);
 }
 
 cdb::Date RecordReader::readDate()

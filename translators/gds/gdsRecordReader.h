@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libcdb/db.h"
+#include "libcdb/geometry.h"
 #include "libcpp/cpp_streamreader.h"
 #include "translators/common/streamOptions.h"
 #include "translators/gds/gdsFormat.h"
@@ -16,12 +17,15 @@ public:
     Record next()
     {
         m_position = m_stream.position();
-        m_data = take(headerSize);
-        const size_t length = readShort();
-        m_type = Record(m_data[0]);
+        const std::string_view header = m_stream.peek(headerSize);
+        if (header.size() < headerSize)
+            fail("the data ends before ENDLIB");
+        const size_t length = size_t(uint8_t(header[0])) << 8 | uint8_t(header[1]);
+        m_type = Record(header[2]);
         if (length < headerSize)
             fail("a record is shorter than its header");
-        m_data = take(length - headerSize);
+        // The header and the data in one read.
+        m_data = take(length).substr(headerSize);
         return m_type;
     }
 
@@ -35,6 +39,9 @@ public:
     uint16_t readShort() { return static_cast<uint16_t>(readBigEndian<2>()); }
     int32_t readLong() { return static_cast<int32_t>(readBigEndian<4>()); }
     double readDouble();
+    /// Appends the points of the rest of the record, each an x and a y of 32 bits; a part of a point that is
+    /// left over stays unread.
+    void readPoints(std::vector<cdb::Point>& points);
     cdb::Date readDate();
 
     /// The printable characters of the rest of the record, in the case that was asked for.

@@ -2,8 +2,11 @@
 
 #include "libcpp/cpp_exception.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 namespace io::gds {
 namespace {
@@ -46,6 +49,23 @@ void RecordWriter::refuseLength()
     cppThrow("Assertion failed: len < cppMaxUInt16\n");
 }
 
+void RecordWriter::beginElement(Record element, Record typeRecord, cdb::GdsPair pair)
+{
+    // Three records of millions of elements, in one write.
+    const auto byte = [](auto value) { return static_cast<char>(value); };
+    const auto shortRecord = [&](Record type, int16_t value) {
+        return std::array{byte(0),          byte(headerSize + 2), byte(type), byte(DataType::Short),
+                          byte(value >> 8), byte(value)};
+    };
+    const auto layer = shortRecord(Record::Layer, pair.layer);
+    const auto type = shortRecord(typeRecord, pair.datatype);
+    char bytes[headerSize + layer.size() + type.size()] = {0, headerSize, byte(element),
+                                                           byte(DataType::None)};
+    std::ranges::copy(layer, bytes + headerSize);
+    std::ranges::copy(type, bytes + headerSize + layer.size());
+    m_stream.write({bytes, sizeof(bytes)});
+}
+
 void RecordWriter::writeColRow(int columns, int rows)
 {
     writeHeader(Record::ColRow, DataType::Short, 4);
@@ -80,14 +100,24 @@ void RecordWriter::writeString(Record type, std::string_view text)
 
 void RecordWriter::writePoints(cdb::PointSpan points, bool closed)
 {
-    const auto put = [this](cdb::Point point) {
-        writeBigEndian<pointSize>(uint64_t(uint32_t(point.x)) << 32 | uint32_t(point.y));
-    };
     writeHeader(Record::XY, DataType::Long, pointSize * (points.size() + closed));
+    // The points go to the stream in batches, which spares it a check for room at each one.
+    char batch[64 * pointSize];
+    size_t used = 0;
+    const auto put = [&](cdb::Point point) {
+        uint64_t value = uint64_t(uint32_t(point.x)) << 32 | uint32_t(point.y);
+        if constexpr (std::endian::native == std::endian::little)
+            value = __builtin_bswap64(value);
+        std::memcpy(batch + used, &value, pointSize);
+        used += pointSize;
+        if (used == sizeof(batch))
+            m_stream.write({batch, std::exchange(used, 0)});
+    };
     for (const cdb::Point point : points)
         put(point);
     if (closed)
         put(points.front());
+    m_stream.write({batch, used});
 }
 
 } // namespace io::gds

@@ -2,6 +2,7 @@
 
 #include "libcdb/db.h"
 #include "libcdb/geometry.h"
+#include "libcdb/layer.h"
 #include "libcpp/cpp_streamwriter.h"
 #include "translators/gds/gdsFormat.h"
 
@@ -23,6 +24,10 @@ public:
     void writeBits(Record type, int value) { writeValue<2>(type, DataType::Bits, value); }
     void writeShort(Record type, int value) { writeValue<2>(type, DataType::Short, value); }
     void writeLong(Record type, int value) { writeValue<4>(type, DataType::Long, value); }
+
+    /// The records that begin an element on a layer: one without data that names the element, then LAYER and
+    /// `typeRecord` with the pair's numbers.
+    void beginElement(Record element, Record typeRecord, cdb::GdsPair pair);
 
     void writeColRow(int columns, int rows);
     void writeDates(Record type, const cdb::Date& first, const cdb::Date& second);

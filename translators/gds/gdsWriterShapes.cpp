@@ -367,9 +367,7 @@ void Writer::writePaths(const cdb::shape& named, cdb::PointSpan points, const cd
 
 void Writer::beginShape(Record type, cdb::GdsPair pair)
 {
-    m_records.write(type);
-    m_records.writeShort(Record::Layer, pair.layer);
-    m_records.writeShort(type == Record::Text ? Record::TextType : Record::DataType, pair.datatype);
+    m_records.beginElement(type, type == Record::Text ? Record::TextType : Record::DataType, pair);
 }
 
 void Writer::endShape(const cdb::shape* named)

@@ -97,6 +97,13 @@ TEST(Geometry, StrokeBoxIsTheBoxOfItsOutline)
         {{20}, {{0, 0}, {0, 0}, {100, 0}, {200, 0}, {200, 50}, {200, 50}}},
         {{33, PathStyle::Diagonal, 5, 5}, {{0, 0}, {100, 100}, {200, 0}, {150, -300}}},
         {{20, PathStyle::HalfWidth}, {{7, 7}}},
+        // Right angles, with corners closer together than the width and ends that reach back past them.
+        {{101}, {{0, 0}, {0, 30}, {40, 30}, {40, -20}}},
+        {{20, PathStyle::HalfWidth}, {{0, 0}, {5, 0}, {5, 5}, {0, 5}}},
+        {{20, PathStyle::Explicit, -30, 50}, {{0, 0}, {0, 100}, {-100, 100}}},
+        {{21, PathStyle::Diagonal, 4, 9}, {{0, 0}, {0, 50}, {50, 50}}},
+        {{-20}, {{0, 0}, {100, 0}, {100, 100}}},
+        {{20, PathStyle::HalfWidth}, {{INT_MAX - 5, 0}, {INT_MAX - 5, 100}, {0, 100}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.stroke.bBox(c.line), Rect::around(c.stroke.outline(c.line)))

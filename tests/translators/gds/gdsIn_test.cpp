@@ -769,6 +769,31 @@ TEST(GdsCleanUp, RemovesWhatARescanWouldInTheSameOrder)
     }
 }
 
+TEST(GdsCleanUp, OutlinesNearTheEndsOfTheRangeAreCleanedExactly)
+{
+    constexpr int far = 2'000'000'000;
+    const std::vector<Point> ccwSquare = {{-far, -far}, {far, -far}, {far, far}, {-far, far}};
+    const struct {
+        std::vector<Point> outline;
+        std::vector<Point> expected;
+        size_t removals;
+    } cases[] = {
+        {{{-far, -far}, {-far, far}, {far, far}, {far, -far}}, ccwSquare, 0},
+        {{{far, far}, {-far, far}, {-far, -far}, {far, -far}}, ccwSquare, 0},
+        {{{-far, -far}, {-far, far}, {far, far}, {far, 0}, {far, -far}}, ccwSquare, 1},
+        {{{0, 0}, {10, 0}, {far, 1}, {10, 1}}, {{0, 0}, {10, 0}, {far, 1}, {10, 1}}, 0},
+        {{{0, 0}, {far, 0}, {far, 1}, {INT_MAX, 1}, {0, 1}}, {{0, 0}, {far, 0}, {far, 1}, {0, 1}}, 1},
+        {{{INT_MIN, 0}, {INT_MAX, 1}, {INT_MAX, 0}, {0, 0}}, {{INT_MIN, 0}, {INT_MAX, 0}, {INT_MAX, 1}}, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<Point> cleaned = c.outline;
+        size_t removals = 0;
+        io::gds::compressPoly(cleaned, [&](Point, size_t) { ++removals; });
+        EXPECT_EQ(cleaned, c.expected) << testing::PrintToString(c.outline);
+        EXPECT_EQ(removals, c.removals) << testing::PrintToString(c.outline);
+    }
+}
+
 TEST_F(GdsIn, CleanUpWarningsStopAtTheLimit)
 {
     db::m_MaxErrCount = 5;
