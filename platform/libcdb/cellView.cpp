@@ -73,12 +73,12 @@ T* cellView::construct(PointSpan points, Arguments&&... arguments)
 }
 
 template <class T>
-T* cellView::add(T* object)
+T* cellView::add(T* object, const Rect& objectBox)
 {
     std::unique_ptr<lpp>& objects = m_layers[object->layer()];
     if (!objects)
         objects = std::make_unique<lpp>(object->layer());
-    Rect box = object->bBox();
+    Rect box = objectBox;
     objects->add(object, box);
     box.unionWith(m_box);
     setBbox(box);
@@ -166,7 +166,7 @@ inst* cellView::createInst(ObjKind kind, const MasterName& master, Point origin,
     inst* instance = new (m_arena.allocate(sizeof(inst)))
         inst(kind, *this, reference, origin, orient, magnification, grid);
     setInstName(*instance, name);
-    return add(instance);
+    return add(instance, m_placedBoxes.of(*instance));
 }
 
 inst* cellView::dbCreateInst(const MasterName& master, Point origin, orient_t orient, double magnification,

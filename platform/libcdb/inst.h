@@ -65,15 +65,15 @@ public:
     void origin(Point origin);
     orient_t orient() const { return m_orient; }
     void orient(orient_t orient);
-    double magnification() const { return m_magnification; }
+    double magnification() const { return m_extras ? m_extras->magnification : 1; }
     /// One row and one column unless this is an array.
-    const Grid& grid() const { return m_grid; }
+    const Grid& grid() const { return m_extras ? m_extras->grid : single; }
 
     /// From the master's coordinates to the owner's, for an element of an array or for a single instance.
     transform getTransform(int row = 0, int column = 0) const
     {
-        const transform first(m_orient, m_origin, m_magnification);
-        return first.shifted(double(column) * m_grid.columnPitch, double(row) * m_grid.rowPitch);
+        const transform first(m_orient, m_origin, magnification());
+        return first.shifted(double(column) * grid().columnPitch, double(row) * grid().rowPitch);
     }
 
     /// The master's box, or its boundary, as placed, over all elements. Null without a master.
@@ -100,9 +100,25 @@ public:
 
 private:
     friend class cellView;
+    friend class PlacedBoxes;
+
+    /// What few of the millions of instances of a layout have; kept apart, so that the others are small.
+    struct Extras {
+        Grid grid;
+        double magnification = 1;
+        const char* name = nullptr;
+        std::unique_ptr<nameTable<instPin>> pins;
+    };
+    static constexpr Grid single{};
+
+    /// An array, or an instance with a magnification other than 1, has its extras from the start.
     inst(ObjKind kind, cellView& owner, masterRef& master, Point origin, orient_t orient,
          double magnification, const Grid& grid);
+    ~inst();
 
+    /// The extras, made when there are none yet.
+    Extras& extras();
+    const char* givenName() const { return m_extras ? m_extras->name : nullptr; }
     Rect placed(const Rect& masterBox) const;
     void refer(masterRef& master);
 
@@ -111,12 +127,37 @@ private:
     PlacementSource m_source = PlacementSource::None;
     bool m_unbound = false;
     Point m_origin;
-    Grid m_grid;
-    double m_magnification;
     cellView* m_owner;
     masterRef* m_master;
-    const char* m_name = nullptr;
-    std::unique_ptr<nameTable<instPin>> m_pins;
+    Extras* m_extras = nullptr;
+};
+
+/// A box turned and mirrored by an orientation, before it is shifted and kept within the coordinate range.
+class OrientedBox {
+public:
+    OrientedBox() = default;
+    OrientedBox(const Rect& box, orient_t orient);
+
+    [[nodiscard]] Rect shifted(int64_t dx, int64_t dy) const
+    {
+        return {dbClamp(m_x1 + dx), dbClamp(m_y1 + dy), dbClamp(m_x2 + dx), dbClamp(m_y2 + dy)};
+    }
+
+private:
+    int64_t m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;
+};
+
+/// Works out the boxes of placements. They come in runs of one master and orientation, so the master's box is
+/// turned once for each run.
+class PlacedBoxes {
+public:
+    /// The same as `placement.bBox()`.
+    Rect of(const inst& placement);
+
+private:
+    Rect m_masterBox;
+    orient_t m_orient = R0;
+    OrientedBox m_turned;
 };
 
 } // namespace cdb

@@ -155,6 +155,18 @@ TEST_F(CellView, TheBoxOfPlacementsFollowsRunsOfMastersAndOrientations)
     EXPECT_EQ(top.bBox(), expected);
 }
 
+TEST_F(CellView, TheBoxCoversEachInstanceAsItIsAddedThoughItsMasterGrowsBetween)
+{
+    cellView& top = view("top");
+    cellView& leaf = view("leaf");
+    leaf.dbCreateRect({0, 0, 10, 5}, 0);
+    top.dbCreateInst(leaf.masterName(), {0, 0}, R90);
+    leaf.dbCreateRect({0, 0, 40, 5}, 0);
+    const inst* second = top.dbCreateInst(leaf.masterName(), {1000, 0}, R90);
+    EXPECT_EQ(second->bBox(), Rect(995, 0, 1000, 40));
+    EXPECT_EQ(top.bBox(), Rect(-5, 0, 1000, 40));
+}
+
 TEST_F(CellView, InstanceNamesAreGeneratedAndRepeatsLoseNothing)
 {
     cellView& top = view("top");
