@@ -165,7 +165,8 @@ inst* cellView::createInst(ObjKind kind, const MasterName& master, Point origin,
     masterRef& reference = lib()->refTo(master.lib, master.cell, master.view);
     inst* instance = new (m_arena.allocate(sizeof(inst)))
         inst(kind, *this, reference, origin, orient, magnification, grid);
-    setInstName(*instance, name);
+    if (!name.empty())
+        setInstName(*instance, name);
     return add(instance, m_placedBoxes.of(*instance));
 }
 

@@ -139,13 +139,64 @@ Rect PlacedBoxes::of(const inst& placement)
     return m_turned.shifted(placement.m_origin.x, placement.m_origin.y);
 }
 
+namespace {
+
+/// The box around placements that come in runs of one master and orientation. The boxes of a run lie between
+/// the master's box, turned, at the lowest and at the highest of the run's origins.
+class RunBoxes {
+public:
+    void add(const inst& placement)
+    {
+        if (placement.kind() == ObjKind::Array || placement.magnification() != 1) {
+            m_box.unionWith(placement.bBox());
+            return;
+        }
+        const cellView* master = placement.getMaster();
+        if (master != m_master || placement.orient() != m_orient) {
+            endRun();
+            m_master = master;
+            m_orient = placement.orient();
+            if (master && !master->bBox().isNull())
+                m_turned = OrientedBox(master->bBox(), m_orient);
+            else
+                m_master = nullptr;
+        }
+        if (m_master)
+            m_origins += placement.origin();
+    }
+
+    Rect box()
+    {
+        endRun();
+        return m_box;
+    }
+
+private:
+    void endRun()
+    {
+        if (m_origins.isNull())
+            return;
+        m_box.unionWith(m_turned.shifted(m_origins.left, m_origins.bottom));
+        m_box.unionWith(m_turned.shifted(m_origins.right, m_origins.top));
+        m_origins = {};
+    }
+
+    Rect m_box;
+    /// Null while the run has no box.
+    const cellView* m_master = nullptr;
+    orient_t m_orient = R0;
+    OrientedBox m_turned;
+    Rect m_origins;
+};
+
+} // namespace
+
 Rect inst::boxOf(liveRange<inst, dbObj> placements)
 {
-    Rect box;
-    PlacedBoxes boxes;
+    RunBoxes boxes;
     for (const inst* placement : placements)
-        box.unionWith(boxes.of(*placement));
-    return box;
+        boxes.add(*placement);
+    return boxes.box();
 }
 
 Rect inst::placed(const Rect& masterBox) const

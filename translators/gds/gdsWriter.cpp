@@ -140,8 +140,7 @@ void Writer::gdsWriteInst(const cdb::inst& instance)
 {
     if (instance.orient() > MYR90)
         cppThrow("Index out of range: instance orient\n");
-    const Placement placement{m_options.cellMap.nameInFile(instance), instance.orient(),
-                              instance.magnification()};
+    const Placement placement{structureOf(instance), instance.orient(), instance.magnification()};
     if (!fitsRecord(placement.structure, "Inst of"))
         return;
     if (instance.kind() == cdb::ObjKind::Array)
@@ -149,6 +148,16 @@ void Writer::gdsWriteInst(const cdb::inst& instance)
     beginReference(Record::Sref, placement);
     m_records.writePoint(instance.origin());
     endReference(instance);
+}
+
+std::string_view Writer::structureOf(const cdb::inst& instance)
+{
+    const char* cell = instance.cellName();
+    const char* lib = instance.libName();
+    const char* view = instance.viewName();
+    if (cell != m_lastPlaced.cell || lib != m_lastPlaced.lib || view != m_lastPlaced.view)
+        m_lastPlaced = {lib, cell, view, m_options.cellMap.nameInFile(instance)};
+    return m_lastPlaced.structure;
 }
 
 void Writer::writeArray(const cdb::inst& array, const Placement& placement)

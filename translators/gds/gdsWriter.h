@@ -31,6 +31,8 @@ private:
     void writeCellView(cdb::cellView& view, bool isViaCell);
     void writeInstances();
     void gdsWriteInst(const cdb::inst& instance);
+    /// The name of the structure that the instance places.
+    std::string_view structureOf(const cdb::inst& instance);
     void writeArray(const cdb::inst& array, const Placement& placement);
     void writeAref(const cdb::inst& array, const Placement& placement, int firstRow, int firstColumn);
     void gdsWriteViaInst(const cdb::viaInst& via);
@@ -79,6 +81,14 @@ private:
     cdb::cellView* m_view = nullptr;
     ViaCells m_viaCells;
     size_t m_viasWritten = 0;
+    /// The master's names of the last instance written, and its structure's name. Placements come in runs of
+    /// one master, whose names are the same strings.
+    struct PlacedNames {
+        const char* lib = nullptr;
+        const char* cell = nullptr;
+        const char* view = nullptr;
+        std::string_view structure;
+    } m_lastPlaced;
     /// The pairs of the last layer that had some.
     int m_pairsOfLayer = INT_MIN;
     Pairs m_pairs;
