@@ -5,18 +5,9 @@
 #include "libcdb/library.h"
 #include "libcdb/net.h"
 
-namespace cdb {
+#include <unordered_map>
 
-inst::inst(ObjKind kind, cellView& owner, masterRef& master, Point origin, orient_t orient,
-           double magnification, const Grid& grid)
-    : dbObj(kind, Layer::Instances), m_orient(orient), m_origin(origin), m_owner(&owner), m_master(&master)
-{
-    if (kind == ObjKind::Array || magnification != 1) {
-        Extras& held = extras();
-        held.grid = grid;
-        held.magnification = magnification;
-    }
-}
+namespace cdb {
 
 inst::~inst()
 {
@@ -104,25 +95,6 @@ void inst::orient(orient_t orient)
     m_owner->noteChange(*this);
 }
 
-OrientedBox::OrientedBox(const Rect& box, orient_t orient)
-    : m_x1(box.left), m_y1(box.bottom), m_x2(box.right), m_y2(box.top)
-{
-    if (isMirrored(orient)) {
-        m_y1 = -m_y1;
-        m_y2 = -m_y2;
-    }
-    if (orient & R90) {
-        std::swap(m_x1, m_y1);
-        std::swap(m_x2, m_y2);
-        m_x1 = -m_x1;
-        m_x2 = -m_x2;
-    }
-    if (orient & R180) {
-        m_x1 = -m_x1, m_y1 = -m_y1;
-        m_x2 = -m_x2, m_y2 = -m_y2;
-    }
-}
-
 Rect PlacedBoxes::of(const inst& placement)
 {
     if (placement.kind() == ObjKind::Array || placement.magnification() != 1)
@@ -141,9 +113,10 @@ Rect PlacedBoxes::of(const inst& placement)
 
 namespace {
 
-/// The box around placements that come in runs of one master and orientation. The boxes of a run lie between
-/// the master's box, turned, at the lowest and at the highest of the run's origins.
-class RunBoxes {
+/// The box around placements. Those of one master in one orientation lie between the master's box, turned, at
+/// the lowest and at the highest of their origins; so only those extremes are gathered, for each master and
+/// orientation. The last ones are at hand, since placements often come in runs.
+class BoxAround {
 public:
     void add(const inst& placement)
     {
@@ -152,51 +125,58 @@ public:
             return;
         }
         const cellView* master = placement.getMaster();
-        if (master != m_master || placement.orient() != m_orient) {
-            endRun();
-            m_master = master;
-            m_orient = placement.orient();
-            if (master && !master->bBox().isNull())
-                m_turned = OrientedBox(master->bBox(), m_orient);
-            else
-                m_master = nullptr;
+        if (!master)
+            return;
+        const Key key{master, placement.orient()};
+        if (!m_last || !(key == m_lastKey)) {
+            m_last = &m_origins[key];
+            m_lastKey = key;
         }
-        if (m_master)
-            m_origins += placement.origin();
+        *m_last += placement.origin();
     }
 
-    Rect box()
+    Rect box() const
     {
-        endRun();
-        return m_box;
+        Rect box = m_box;
+        for (const auto& [key, origins] : m_origins) {
+            if (key.master->bBox().isNull())
+                continue;
+            const OrientedBox turned(key.master->bBox(), key.orient);
+            box.unionWith(turned.shifted(origins.left, origins.bottom));
+            box.unionWith(turned.shifted(origins.right, origins.top));
+        }
+        return box;
     }
 
 private:
-    void endRun()
-    {
-        if (m_origins.isNull())
-            return;
-        m_box.unionWith(m_turned.shifted(m_origins.left, m_origins.bottom));
-        m_box.unionWith(m_turned.shifted(m_origins.right, m_origins.top));
-        m_origins = {};
-    }
+    struct Key {
+        const cellView* master;
+        orient_t orient;
 
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const
+        {
+            return std::hash<const cellView*>()(key.master) ^ key.orient;
+        }
+    };
+
+    /// That of the arrays and magnified placements.
     Rect m_box;
-    /// Null while the run has no box.
-    const cellView* m_master = nullptr;
-    orient_t m_orient = R0;
-    OrientedBox m_turned;
-    Rect m_origins;
+    std::unordered_map<Key, Rect, KeyHash> m_origins;
+    Key m_lastKey{};
+    Rect* m_last = nullptr;
 };
 
 } // namespace
 
 Rect inst::boxOf(liveRange<inst, dbObj> placements)
 {
-    RunBoxes boxes;
+    BoxAround around;
     for (const inst* placement : placements)
-        boxes.add(*placement);
-    return boxes.box();
+        around.add(*placement);
+    return around.box();
 }
 
 Rect inst::placed(const Rect& masterBox) const

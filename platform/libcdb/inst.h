@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libcdb/dbObj.h"
+#include "libcdb/layer.h"
 #include "libcdb/nameTable.h"
 
 namespace cdb {
@@ -113,7 +114,16 @@ private:
 
     /// An array, or an instance with a magnification other than 1, has its extras from the start.
     inst(ObjKind kind, cellView& owner, masterRef& master, Point origin, orient_t orient,
-         double magnification, const Grid& grid);
+         double magnification, const Grid& grid)
+        : dbObj(kind, Layer::Instances), m_orient(orient), m_origin(origin), m_owner(&owner),
+          m_master(&master)
+    {
+        if (kind == ObjKind::Array || magnification != 1) {
+            Extras& held = extras();
+            held.grid = grid;
+            held.magnification = magnification;
+        }
+    }
     ~inst();
 
     /// The extras, made when there are none yet.
@@ -136,7 +146,24 @@ private:
 class OrientedBox {
 public:
     OrientedBox() = default;
-    OrientedBox(const Rect& box, orient_t orient);
+    OrientedBox(const Rect& box, orient_t orient)
+        : m_x1(box.left), m_y1(box.bottom), m_x2(box.right), m_y2(box.top)
+    {
+        if (isMirrored(orient)) {
+            m_y1 = -m_y1;
+            m_y2 = -m_y2;
+        }
+        if (orient & R90) {
+            std::swap(m_x1, m_y1);
+            std::swap(m_x2, m_y2);
+            m_x1 = -m_x1;
+            m_x2 = -m_x2;
+        }
+        if (orient & R180) {
+            m_x1 = -m_x1, m_y1 = -m_y1;
+            m_x2 = -m_x2, m_y2 = -m_y2;
+        }
+    }
 
     [[nodiscard]] Rect shifted(int64_t dx, int64_t dy) const
     {

@@ -132,15 +132,15 @@ void Writer::writeInstances()
         if (!master)
             db::warnNoPrompt("Unbound inst %s master %s skipped.\n", instance->name(), instance->cellName());
         else if (!omitsLeaves || master->getLpp(cdb::Layer::Instances))
-            gdsWriteInst(*instance);
+            gdsWriteInst(*instance, *master);
     }
 }
 
-void Writer::gdsWriteInst(const cdb::inst& instance)
+void Writer::gdsWriteInst(const cdb::inst& instance, const cdb::cellView& master)
 {
     if (instance.orient() > MYR90)
         cppThrow("Index out of range: instance orient\n");
-    const Placement placement{structureOf(instance), instance.orient(), instance.magnification()};
+    const Placement placement{structureOf(instance, master), instance.orient(), instance.magnification()};
     if (!fitsRecord(placement.structure, "Inst of"))
         return;
     if (instance.kind() == cdb::ObjKind::Array)
@@ -150,14 +150,12 @@ void Writer::gdsWriteInst(const cdb::inst& instance)
     endReference(instance);
 }
 
-std::string_view Writer::structureOf(const cdb::inst& instance)
+std::string_view Writer::structureOf(const cdb::inst& instance, const cdb::cellView& master)
 {
-    const char* cell = instance.cellName();
-    const char* lib = instance.libName();
-    const char* view = instance.viewName();
-    if (cell != m_lastPlaced.cell || lib != m_lastPlaced.lib || view != m_lastPlaced.view)
-        m_lastPlaced = {lib, cell, view, m_options.cellMap.nameInFile(instance)};
-    return m_lastPlaced.structure;
+    // The master has the names of the instance.
+    if (&master != m_lastMaster.view)
+        m_lastMaster = {&master, m_options.cellMap.nameInFile(instance)};
+    return m_lastMaster.structure;
 }
 
 void Writer::writeArray(const cdb::inst& array, const Placement& placement)
