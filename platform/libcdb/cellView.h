@@ -196,6 +196,8 @@ private:
     size_t countOn(int layer) const;
 
     void setBbox(const Rect& box);
+    /// The box around the instances, with their masters' boxes as they are now.
+    Rect placementsBox();
     /// Notes that an object's box has changed.
     void noteChange(const dbObj& object);
 
@@ -228,6 +230,8 @@ private:
     nameTable<inst> m_namedInsts;
     /// For the boxes of instances as they are created.
     PlacedBoxes m_placedBoxes;
+    /// The box around the instances as they were created; none once one has changed or gone.
+    std::optional<PlacementsBox> m_placements{std::in_place};
     std::unique_ptr<parasitics> m_parasitics;
     /// Deleted nets and pins, which still have to be destroyed.
     std::vector<signal*> m_retired;

@@ -5,8 +5,6 @@
 #include "libcdb/library.h"
 #include "libcdb/net.h"
 
-#include <unordered_map>
-
 namespace cdb {
 
 inst::~inst()
@@ -111,69 +109,41 @@ Rect PlacedBoxes::of(const inst& placement)
     return m_turned.shifted(placement.m_origin.x, placement.m_origin.y);
 }
 
-namespace {
-
-/// The box around placements. Those of one master in one orientation lie between the master's box, turned, at
-/// the lowest and at the highest of their origins; so only those extremes are gathered, for each master and
-/// orientation. The last ones are at hand, since placements often come in runs.
-class BoxAround {
-public:
-    void add(const inst& placement)
-    {
-        if (placement.kind() == ObjKind::Array || placement.magnification() != 1) {
-            m_box.unionWith(placement.bBox());
-            return;
-        }
-        const cellView* master = placement.getMaster();
-        if (!master)
-            return;
-        const Key key{master, placement.orient()};
-        if (!m_last || !(key == m_lastKey)) {
-            m_last = &m_origins[key];
-            m_lastKey = key;
-        }
-        *m_last += placement.origin();
+void PlacementsBox::addAnother(const inst& placement)
+{
+    if (placement.kind() == ObjKind::Array || placement.magnification() != 1) {
+        m_others.push_back(&placement);
+        return;
     }
-
-    Rect box() const
-    {
-        Rect box = m_box;
-        for (const auto& [key, origins] : m_origins) {
-            if (key.master->bBox().isNull())
-                continue;
-            const OrientedBox turned(key.master->bBox(), key.orient);
-            box.unionWith(turned.shifted(origins.left, origins.bottom));
-            box.unionWith(turned.shifted(origins.right, origins.top));
-        }
-        return box;
+    if (placement.m_unbound)
+        return;
+    const Key key{placement.m_master, placement.m_orient};
+    if (!m_last || !(key == m_lastKey)) {
+        m_last = &m_origins[key];
+        m_lastKey = key;
     }
+    *m_last += placement.m_origin;
+}
 
-private:
-    struct Key {
-        const cellView* master;
-        orient_t orient;
-
-        friend bool operator==(const Key&, const Key&) = default;
-    };
-    struct KeyHash {
-        size_t operator()(const Key& key) const
-        {
-            return std::hash<const cellView*>()(key.master) ^ key.orient;
-        }
-    };
-
-    /// That of the arrays and magnified placements.
-    Rect m_box;
-    std::unordered_map<Key, Rect, KeyHash> m_origins;
-    Key m_lastKey{};
-    Rect* m_last = nullptr;
-};
-
-} // namespace
+Rect PlacementsBox::box() const
+{
+    Rect box;
+    for (const inst* other : m_others)
+        box.unionWith(other->bBox());
+    for (const auto& [key, origins] : m_origins) {
+        const cellView* master = key.master->resolve();
+        if (!master || master->bBox().isNull())
+            continue;
+        const OrientedBox turned(master->bBox(), key.orient);
+        box.unionWith(turned.shifted(origins.left, origins.bottom));
+        box.unionWith(turned.shifted(origins.right, origins.top));
+    }
+    return box;
+}
 
 Rect inst::boxOf(liveRange<inst, dbObj> placements)
 {
-    BoxAround around;
+    PlacementsBox around;
     for (const inst* placement : placements)
         around.add(*placement);
     return around.box();

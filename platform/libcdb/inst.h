@@ -4,6 +4,9 @@
 #include "libcdb/layer.h"
 #include "libcdb/nameTable.h"
 
+#include <unordered_map>
+#include <vector>
+
 namespace cdb {
 
 class cellView;
@@ -102,6 +105,7 @@ public:
 private:
     friend class cellView;
     friend class PlacedBoxes;
+    friend class PlacementsBox;
 
     /// What few of the millions of instances of a layout have; kept apart, so that the others are small.
     struct Extras {
@@ -185,6 +189,53 @@ private:
     Rect m_masterBox;
     orient_t m_orient = R0;
     OrientedBox m_turned;
+};
+
+/// The box around placements, kept up as they are added. The boxes of those of one master in one orientation
+/// lie between the master's box, turned, at the lowest and at the highest of their origins; so only those
+/// extremes are gathered, for each master and orientation. The last ones are at hand, since placements often
+/// come in runs.
+class PlacementsBox {
+public:
+    /// The placement must stay as it is, and stay, for as long as the box is asked for.
+    void add(const inst& placement)
+    {
+        // Extras are an array's or a magnification's, or a name's.
+        const bool continuesRun = m_last && !placement.m_extras && !placement.m_unbound &&
+                                  placement.m_master == m_lastKey.master &&
+                                  placement.m_orient == m_lastKey.orient;
+        if (!continuesRun)
+            return addAnother(placement);
+        Rect& origins = *m_last;
+        origins.left = std::min(origins.left, placement.m_origin.x);
+        origins.bottom = std::min(origins.bottom, placement.m_origin.y);
+        origins.right = std::max(origins.right, placement.m_origin.x);
+        origins.top = std::max(origins.top, placement.m_origin.y);
+    }
+    /// The box around the placements with their masters' boxes as they are now.
+    [[nodiscard]] Rect box() const;
+
+private:
+    void addAnother(const inst& placement);
+
+    struct Key {
+        masterRef* master;
+        orient_t orient;
+
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const
+        {
+            return std::hash<const masterRef*>()(key.master) ^ key.orient;
+        }
+    };
+
+    /// Arrays and magnified placements.
+    std::vector<const inst*> m_others;
+    std::unordered_map<Key, Rect, KeyHash> m_origins;
+    Key m_lastKey{};
+    Rect* m_last = nullptr;
 };
 
 } // namespace cdb

@@ -109,6 +109,7 @@ void cellView::changeUnits(unitChange& change)
         if (change.applies())
             objects->invalidate();
     }
+    m_placements.reset();
 }
 
 void cellView::changeProperties(dbObj& object, unitChange& change)
