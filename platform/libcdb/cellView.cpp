@@ -73,12 +73,12 @@ T* cellView::construct(PointSpan points, Arguments&&... arguments)
 }
 
 template <class T>
-T* cellView::add(T* object)
+T* cellView::add(T* object, const Rect& objectBox)
 {
     std::unique_ptr<lpp>& objects = m_layers[object->layer()];
     if (!objects)
         objects = std::make_unique<lpp>(object->layer());
-    Rect box = object->bBox();
+    Rect box = objectBox;
     objects->add(object, box);
     box.unionWith(m_box);
     setBbox(box);
@@ -165,8 +165,11 @@ inst* cellView::createInst(ObjKind kind, const MasterName& master, Point origin,
     masterRef& reference = lib()->refTo(master.lib, master.cell, master.view);
     inst* instance = new (m_arena.allocate(sizeof(inst)))
         inst(kind, *this, reference, origin, orient, magnification, grid);
-    setInstName(*instance, name);
-    return add(instance);
+    if (!name.empty())
+        setInstName(*instance, name);
+    if (m_placements)
+        m_placements->add(*instance);
+    return add(instance, m_placedBoxes.of(*instance));
 }
 
 inst* cellView::dbCreateInst(const MasterName& master, Point origin, orient_t orient, double magnification,
@@ -207,6 +210,8 @@ void cellView::setOrient(viaInst& shape, orient_t orient)
 
 void cellView::noteChange(const dbObj& object)
 {
+    if (object.isInst())
+        m_placements.reset();
     getLpp(object.layer())->invalidate();
     Rect box = object.bBox();
     box.unionWith(m_box);
@@ -218,9 +223,10 @@ void cellView::dbDeleteObj(dbObj* object)
 {
     if (!object || object->isDeleted() || object->kind() == ObjKind::CellView)
         return;
-    if (object->isInst())
+    if (object->isInst()) {
         deleteInst(*static_cast<inst*>(object));
-    else if (object->kind() == ObjKind::Pin)
+        m_placements.reset();
+    } else if (object->kind() == ObjKind::Pin)
         deletePin(*static_cast<pin*>(object));
     else if (object->kind() == ObjKind::Net)
         deleteNet(*static_cast<net*>(object));
@@ -266,6 +272,7 @@ void cellView::clear()
     m_parasitics.reset();
     m_retired = {};
     m_instsNamed = m_nextInstNumber = 0;
+    m_placements.emplace();
     m_arena = {};
     dropProps();
     pcell = {};
@@ -349,11 +356,21 @@ Rect cellView::getBoundary() const
     return boundaries && boundaries->size() > 0 ? boundaries->bBox() : m_box;
 }
 
+Rect cellView::placementsBox()
+{
+    if (!m_placements) {
+        m_placements.emplace();
+        for (const inst* placement : insts())
+            m_placements->add(*placement);
+    }
+    return m_placements->box();
+}
+
 void cellView::updateBbox()
 {
     Rect box;
     for (const auto& [layer, objects] : m_layers)
-        box.unionWith(objects->bBox());
+        box.unionWith(layer == Layer::Instances ? placementsBox() : objects->bBox());
     setBbox(box);
 }
 

@@ -183,7 +183,12 @@ private:
     template <class T, class... Arguments>
     T* createShape(PointSpan points, int layer, Arguments&&... arguments);
     template <class T>
-    T* add(T* object);
+    T* add(T* object)
+    {
+        return add(object, object->bBox());
+    }
+    template <class T>
+    T* add(T* object, const Rect& box);
     inst* createInst(ObjKind kind, const MasterName& master, Point origin, orient_t orient,
                      double magnification, const Grid& grid, std::string_view name);
     template <class T>
@@ -191,6 +196,8 @@ private:
     size_t countOn(int layer) const;
 
     void setBbox(const Rect& box);
+    /// The box around the instances, with their masters' boxes as they are now.
+    Rect placementsBox();
     /// Notes that an object's box has changed.
     void noteChange(const dbObj& object);
 
@@ -221,6 +228,10 @@ private:
     nameTable<net> m_nets;
     nameTable<pin> m_pins;
     nameTable<inst> m_namedInsts;
+    /// For the boxes of instances as they are created.
+    PlacedBoxes m_placedBoxes;
+    /// The box around the instances as they were created; none once one has changed or gone.
+    std::optional<PlacementsBox> m_placements{std::in_place};
     std::unique_ptr<parasitics> m_parasitics;
     /// Deleted nets and pins, which still have to be destroyed.
     std::vector<signal*> m_retired;

@@ -13,9 +13,9 @@ void cellView::setInstName(inst& instance, std::string_view name)
 {
     if (name.empty() || instance.isDeleted())
         return;
-    if (instance.m_name)
+    if (instance.givenName())
         m_namedInsts.remove(&instance);
-    instance.m_name = m_arena.copy(name);
+    instance.extras().name = m_arena.copy(name);
     m_namedInsts.add(&instance);
 }
 
@@ -26,7 +26,7 @@ void cellView::nameInstances()
     const lpp* instances = getLpp(Layer::Instances);
     for (; instances && m_instsNamed < instances->m_objects.size(); ++m_instsNamed) {
         inst& instance = *static_cast<inst*>(instances->m_objects[m_instsNamed]);
-        while (!instance.m_name && !instance.isDeleted()) {
+        while (!instance.givenName() && !instance.isDeleted()) {
             const std::string name = "I" + std::to_string(m_nextInstNumber++);
             if (!m_namedInsts.find(name))
                 setInstName(instance, name);
@@ -38,7 +38,7 @@ void cellView::deleteInst(inst& instance)
 {
     for (instPin* terminal : instance.instPins())
         instance.dbDeleteInstPin(terminal);
-    if (instance.m_name)
+    if (instance.givenName())
         m_namedInsts.remove(&instance);
 }
 

@@ -7,9 +7,6 @@ bool hierarchyWalk::from(cellView& top)
     struct Level {
         cellView* view;
         liveRange<inst, dbObj>::iterator next;
-        /// The master of the instance before, when the walk had left it; instances come in runs of one
-        /// master.
-        const cellView* lastFinished = nullptr;
     };
     std::vector<Level> stack;
     const auto enter = [&](cellView& view) {
@@ -25,6 +22,7 @@ bool hierarchyWalk::from(cellView& top)
         Level& level = stack.back();
         if (level.next == std::default_sentinel) {
             m_finished[level.view] = true;
+            m_recentlyLeft[slotOf(level.view)] = level.view;
             onLeave(*level.view);
             stack.pop_back();
             continue;
@@ -32,12 +30,12 @@ bool hierarchyWalk::from(cellView& top)
         inst& instance = **level.next;
         ++level.next;
         cellView* below = descend(instance);
-        if (!below || below == level.lastFinished)
+        if (!below || isKnownLeft(below))
             continue;
         if (const auto met = m_finished.find(below); met == m_finished.end()) {
             enter(*below);
         } else if (met->second) {
-            level.lastFinished = below;
+            m_recentlyLeft[slotOf(below)] = below;
         } else {
             isAcyclic = false;
             onCycle(instance);

@@ -2,6 +2,8 @@
 
 #include "libcdb/cellView.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 
@@ -25,8 +27,20 @@ struct hierarchyWalk {
     bool from(cellView& top);
 
 private:
+    /// Whether the walk has left `view`, by a look in `m_recentlyLeft`.
+    bool isKnownLeft(const cellView* view) const { return m_recentlyLeft[slotOf(view)] == view; }
+    static size_t slotOf(const cellView* view)
+    {
+        return (reinterpret_cast<uintptr_t>(view) * 0x9e3779b97f4a7c15U) >> (64 - recentBits);
+    }
+
+    static constexpr int recentBits = 8;
+
     /// The views met so far, and whether the walk has left them.
     std::unordered_map<const cellView*, bool> m_finished;
+    /// Some of the views that the walk has left, each in the slot of its address. Most instances lead to one
+    /// of a few masters, which this finds without a search.
+    std::array<const cellView*, size_t(1) << recentBits> m_recentlyLeft{};
 };
 
 } // namespace cdb

@@ -5,22 +5,28 @@
 #include "libcdb/library.h"
 #include "libcdb/net.h"
 
-#include <optional>
-
 namespace cdb {
 
-inst::inst(ObjKind kind, cellView& owner, masterRef& master, Point origin, orient_t orient,
-           double magnification, const Grid& grid)
-    : dbObj(kind, Layer::Instances), m_orient(orient), m_origin(origin), m_grid(grid),
-      m_magnification(magnification), m_owner(&owner), m_master(&master)
-{}
+inst::~inst()
+{
+    // The extras are in the owner's arena, which runs no destructors.
+    if (m_extras)
+        m_extras->~Extras();
+}
+
+inst::Extras& inst::extras()
+{
+    if (!m_extras)
+        m_extras = new (m_owner->m_arena.allocate(sizeof(Extras))) Extras();
+    return *m_extras;
+}
 
 const char* inst::name() const
 {
-    if (!m_name)
+    if (!givenName())
         m_owner->nameInstances();
     // A deleted instance is never named.
-    return m_name ? m_name : "";
+    return givenName() ? givenName() : "";
 }
 
 void inst::instName(std::string_view name)
@@ -87,88 +93,79 @@ void inst::orient(orient_t orient)
     m_owner->noteChange(*this);
 }
 
-namespace {
-
-/// A box's corners turned and mirrored, before they are shifted and kept within the range.
-struct OrientedBox {
-    OrientedBox(const Rect& box, orient_t orient) : x1(box.left), y1(box.bottom), x2(box.right), y2(box.top)
-    {
-        if (isMirrored(orient)) {
-            y1 = -y1;
-            y2 = -y2;
-        }
-        if (orient & R90) {
-            std::swap(x1, y1);
-            std::swap(x2, y2);
-            x1 = -x1;
-            x2 = -x2;
-        }
-        if (orient & R180) {
-            x1 = -x1, y1 = -y1;
-            x2 = -x2, y2 = -y2;
-        }
-    }
-
-    Rect shifted(int64_t dx, int64_t dy) const
-    {
-        return {dbClamp(x1 + dx), dbClamp(y1 + dy), dbClamp(x2 + dx), dbClamp(y2 + dy)};
-    }
-
-    int64_t x1, y1, x2, y2;
-};
-
-/// A box oriented and then shifted; the same as `transform::transformRect` without magnification, but in
-/// integers, since a million placements each have their box worked out more than once.
-Rect shiftedOriented(const Rect& box, orient_t orient, int64_t dx, int64_t dy)
+Rect PlacedBoxes::of(const inst& placement)
 {
-    return OrientedBox(box, orient).shifted(dx, dy);
+    if (placement.kind() == ObjKind::Array || placement.magnification() != 1)
+        return placement.bBox();
+    const cellView* master = placement.getMaster();
+    if (!master || master->bBox().isNull())
+        return {};
+    // The master's box and the orientation decide the turned box, whichever master it is.
+    if (master->bBox() != m_masterBox || placement.m_orient != m_orient) {
+        m_masterBox = master->bBox();
+        m_orient = placement.m_orient;
+        m_turned = OrientedBox(m_masterBox, m_orient);
+    }
+    return m_turned.shifted(placement.m_origin.x, placement.m_origin.y);
 }
 
-} // namespace
+void PlacementsBox::addAnother(const inst& placement)
+{
+    if (placement.kind() == ObjKind::Array || placement.magnification() != 1) {
+        m_others.push_back(&placement);
+        return;
+    }
+    if (placement.m_unbound)
+        return;
+    const Key key{placement.m_master, placement.m_orient};
+    if (!m_last || !(key == m_lastKey)) {
+        m_last = &m_origins[key];
+        m_lastKey = key;
+    }
+    *m_last += placement.m_origin;
+}
+
+Rect PlacementsBox::box() const
+{
+    Rect box;
+    for (const inst* other : m_others)
+        box.unionWith(other->bBox());
+    for (const auto& [key, origins] : m_origins) {
+        const cellView* master = key.master->resolve();
+        if (!master || master->bBox().isNull())
+            continue;
+        const OrientedBox turned(master->bBox(), key.orient);
+        box.unionWith(turned.shifted(origins.left, origins.bottom));
+        box.unionWith(turned.shifted(origins.right, origins.top));
+    }
+    return box;
+}
 
 Rect inst::boxOf(liveRange<inst, dbObj> placements)
 {
-    // Placements come in runs of one master and orientation, which need orienting the master's box once.
-    Rect box;
-    const cellView* runMaster = nullptr;
-    orient_t runOrient = R0;
-    std::optional<OrientedBox> oriented;
-    for (const inst* placement : placements) {
-        if (placement->kind() == ObjKind::Array || placement->m_magnification != 1) {
-            box.unionWith(placement->bBox());
-            continue;
-        }
-        const cellView* master = placement->getMaster();
-        if (!master)
-            continue;
-        if (master != runMaster || placement->m_orient != runOrient || !oriented) {
-            runMaster = master;
-            runOrient = placement->m_orient;
-            oriented.reset();
-            if (!master->bBox().isNull())
-                oriented.emplace(master->bBox(), runOrient);
-        }
-        if (oriented)
-            box.unionWith(oriented->shifted(placement->m_origin.x, placement->m_origin.y));
-    }
-    return box;
+    PlacementsBox around;
+    for (const inst* placement : placements)
+        around.add(*placement);
+    return around.box();
 }
 
 Rect inst::placed(const Rect& masterBox) const
 {
     if (masterBox.isNull())
         return masterBox;
-    if (m_magnification != 1) {
+    const Grid& last = grid();
+    if (magnification() != 1) {
         Rect box = getTransform().transformRect(masterBox);
         if (kind() == ObjKind::Array)
-            box.unionWith(getTransform(m_grid.rows - 1, m_grid.columns - 1).transformRect(masterBox));
+            box.unionWith(getTransform(last.rows - 1, last.columns - 1).transformRect(masterBox));
         return box;
     }
-    Rect box = shiftedOriented(masterBox, m_orient, m_origin.x, m_origin.y);
+    // In integers, without `transform`, since a million placements each have their box worked out.
+    const OrientedBox turned(masterBox, m_orient);
+    Rect box = turned.shifted(m_origin.x, m_origin.y);
     if (kind() == ObjKind::Array) {
-        box.unionWith(shiftedOriented(masterBox, m_orient,
-                                      m_origin.x + int64_t(m_grid.columns - 1) * m_grid.columnPitch,
-                                      m_origin.y + int64_t(m_grid.rows - 1) * m_grid.rowPitch));
+        box.unionWith(turned.shifted(m_origin.x + int64_t(last.columns - 1) * last.columnPitch,
+                                     m_origin.y + int64_t(last.rows - 1) * last.rowPitch));
     }
     return box;
 }
@@ -205,9 +202,10 @@ instPin* inst::dbCreateInstPin(net* to, std::string_view pinName)
     if (!terminal) {
         cppArena& arena = m_owner->m_arena;
         terminal = new (arena.allocate(sizeof(instPin))) instPin(*this, arena.copy(pinName));
-        if (!m_pins)
-            m_pins = std::make_unique<nameTable<instPin>>();
-        m_pins->add(terminal);
+        std::unique_ptr<nameTable<instPin>>& pins = extras().pins;
+        if (!pins)
+            pins = std::make_unique<nameTable<instPin>>();
+        pins->add(terminal);
     }
     to->connect(*terminal);
     return terminal;
@@ -215,18 +213,18 @@ instPin* inst::dbCreateInstPin(net* to, std::string_view pinName)
 
 instPin* inst::dbFindInstPinByName(std::string_view pinName) const
 {
-    return m_pins ? m_pins->find(pinName) : nullptr;
+    return m_extras && m_extras->pins ? m_extras->pins->find(pinName) : nullptr;
 }
 
 void inst::dbDeleteInstPin(instPin* terminal)
 {
     net::disconnect(*terminal);
-    m_pins->remove(terminal);
+    m_extras->pins->remove(terminal);
 }
 
 liveRange<instPin> inst::instPins() const
 {
-    return m_pins ? m_pins->all() : liveRange<instPin>();
+    return m_extras && m_extras->pins ? m_extras->pins->all() : liveRange<instPin>();
 }
 
 } // namespace cdb

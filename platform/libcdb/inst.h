@@ -1,7 +1,11 @@
 #pragma once
 
 #include "libcdb/dbObj.h"
+#include "libcdb/layer.h"
 #include "libcdb/nameTable.h"
+
+#include <unordered_map>
+#include <vector>
 
 namespace cdb {
 
@@ -65,15 +69,15 @@ public:
     void origin(Point origin);
     orient_t orient() const { return m_orient; }
     void orient(orient_t orient);
-    double magnification() const { return m_magnification; }
+    double magnification() const { return m_extras ? m_extras->magnification : 1; }
     /// One row and one column unless this is an array.
-    const Grid& grid() const { return m_grid; }
+    const Grid& grid() const { return m_extras ? m_extras->grid : single; }
 
     /// From the master's coordinates to the owner's, for an element of an array or for a single instance.
     transform getTransform(int row = 0, int column = 0) const
     {
-        const transform first(m_orient, m_origin, m_magnification);
-        return first.shifted(double(column) * m_grid.columnPitch, double(row) * m_grid.rowPitch);
+        const transform first(m_orient, m_origin, magnification());
+        return first.shifted(double(column) * grid().columnPitch, double(row) * grid().rowPitch);
     }
 
     /// The master's box, or its boundary, as placed, over all elements. Null without a master.
@@ -100,9 +104,35 @@ public:
 
 private:
     friend class cellView;
-    inst(ObjKind kind, cellView& owner, masterRef& master, Point origin, orient_t orient,
-         double magnification, const Grid& grid);
+    friend class PlacedBoxes;
+    friend class PlacementsBox;
 
+    /// What few of the millions of instances of a layout have; kept apart, so that the others are small.
+    struct Extras {
+        Grid grid;
+        double magnification = 1;
+        const char* name = nullptr;
+        std::unique_ptr<nameTable<instPin>> pins;
+    };
+    static constexpr Grid single{};
+
+    /// An array, or an instance with a magnification other than 1, has its extras from the start.
+    inst(ObjKind kind, cellView& owner, masterRef& master, Point origin, orient_t orient,
+         double magnification, const Grid& grid)
+        : dbObj(kind, Layer::Instances), m_orient(orient), m_origin(origin), m_owner(&owner),
+          m_master(&master)
+    {
+        if (kind == ObjKind::Array || magnification != 1) {
+            Extras& held = extras();
+            held.grid = grid;
+            held.magnification = magnification;
+        }
+    }
+    ~inst();
+
+    /// The extras, made when there are none yet.
+    Extras& extras();
+    const char* givenName() const { return m_extras ? m_extras->name : nullptr; }
     Rect placed(const Rect& masterBox) const;
     void refer(masterRef& master);
 
@@ -111,12 +141,101 @@ private:
     PlacementSource m_source = PlacementSource::None;
     bool m_unbound = false;
     Point m_origin;
-    Grid m_grid;
-    double m_magnification;
     cellView* m_owner;
     masterRef* m_master;
-    const char* m_name = nullptr;
-    std::unique_ptr<nameTable<instPin>> m_pins;
+    Extras* m_extras = nullptr;
+};
+
+/// A box turned and mirrored by an orientation, before it is shifted and kept within the coordinate range.
+class OrientedBox {
+public:
+    OrientedBox() = default;
+    OrientedBox(const Rect& box, orient_t orient)
+        : m_x1(box.left), m_y1(box.bottom), m_x2(box.right), m_y2(box.top)
+    {
+        if (isMirrored(orient)) {
+            m_y1 = -m_y1;
+            m_y2 = -m_y2;
+        }
+        if (orient & R90) {
+            std::swap(m_x1, m_y1);
+            std::swap(m_x2, m_y2);
+            m_x1 = -m_x1;
+            m_x2 = -m_x2;
+        }
+        if (orient & R180) {
+            m_x1 = -m_x1, m_y1 = -m_y1;
+            m_x2 = -m_x2, m_y2 = -m_y2;
+        }
+    }
+
+    [[nodiscard]] Rect shifted(int64_t dx, int64_t dy) const
+    {
+        return {dbClamp(m_x1 + dx), dbClamp(m_y1 + dy), dbClamp(m_x2 + dx), dbClamp(m_y2 + dy)};
+    }
+
+private:
+    int64_t m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;
+};
+
+/// Works out the boxes of placements. They come in runs of one master and orientation, so the master's box is
+/// turned once for each run.
+class PlacedBoxes {
+public:
+    /// The same as `placement.bBox()`.
+    Rect of(const inst& placement);
+
+private:
+    Rect m_masterBox;
+    orient_t m_orient = R0;
+    OrientedBox m_turned;
+};
+
+/// The box around placements, kept up as they are added. The boxes of those of one master in one orientation
+/// lie between the master's box, turned, at the lowest and at the highest of their origins; so only those
+/// extremes are gathered, for each master and orientation. The last ones are at hand, since placements often
+/// come in runs.
+class PlacementsBox {
+public:
+    /// The placement must stay as it is, and stay, for as long as the box is asked for.
+    void add(const inst& placement)
+    {
+        // Extras are an array's or a magnification's, or a name's.
+        const bool continuesRun = m_last && !placement.m_extras && !placement.m_unbound &&
+                                  placement.m_master == m_lastKey.master &&
+                                  placement.m_orient == m_lastKey.orient;
+        if (!continuesRun)
+            return addAnother(placement);
+        Rect& origins = *m_last;
+        origins.left = std::min(origins.left, placement.m_origin.x);
+        origins.bottom = std::min(origins.bottom, placement.m_origin.y);
+        origins.right = std::max(origins.right, placement.m_origin.x);
+        origins.top = std::max(origins.top, placement.m_origin.y);
+    }
+    /// The box around the placements with their masters' boxes as they are now.
+    [[nodiscard]] Rect box() const;
+
+private:
+    void addAnother(const inst& placement);
+
+    struct Key {
+        masterRef* master;
+        orient_t orient;
+
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const
+        {
+            return std::hash<const masterRef*>()(key.master) ^ key.orient;
+        }
+    };
+
+    /// Arrays and magnified placements.
+    std::vector<const inst*> m_others;
+    std::unordered_map<Key, Rect, KeyHash> m_origins;
+    Key m_lastKey{};
+    Rect* m_last = nullptr;
 };
 
 } // namespace cdb

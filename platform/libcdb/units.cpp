@@ -109,6 +109,7 @@ void cellView::changeUnits(unitChange& change)
         if (change.applies())
             objects->invalidate();
     }
+    m_placements.reset();
 }
 
 void cellView::changeProperties(dbObj& object, unitChange& change)
@@ -130,8 +131,10 @@ void cellView::changeUnits(dbObj& object, unitChange& change)
     case ObjKind::Array: {
         inst& instance = static_cast<inst&>(object);
         change(instance.m_origin);
-        change(instance.m_grid.rowPitch);
-        change(instance.m_grid.columnPitch);
+        if (instance.m_extras) {
+            change(instance.m_extras->grid.rowPitch);
+            change(instance.m_extras->grid.columnPitch);
+        }
         break;
     }
     case ObjKind::Rectangle:

@@ -47,7 +47,8 @@ bool hasViaLayers(const cdb::cellView& view)
 /// The variants of a parameterised cell have a '$' in their names.
 void copyPCellProperties(cdb::inst& instance, const cdb::cellView& master)
 {
-    if (!std::strchr(master.cellName(), '$'))
+    // Most masters have no properties, which is quicker to see than the name.
+    if (master.dbGetPropList().empty() || !std::strchr(master.cellName(), '$'))
         return;
     for (const cdb::dbProp& property : master.dbGetPropList())
         instance.dbAddProp({property.name, property.value});

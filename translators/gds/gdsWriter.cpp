@@ -132,16 +132,15 @@ void Writer::writeInstances()
         if (!master)
             db::warnNoPrompt("Unbound inst %s master %s skipped.\n", instance->name(), instance->cellName());
         else if (!omitsLeaves || master->getLpp(cdb::Layer::Instances))
-            gdsWriteInst(*instance);
+            gdsWriteInst(*instance, *master);
     }
 }
 
-void Writer::gdsWriteInst(const cdb::inst& instance)
+void Writer::gdsWriteInst(const cdb::inst& instance, const cdb::cellView& master)
 {
     if (instance.orient() > MYR90)
         cppThrow("Index out of range: instance orient\n");
-    const Placement placement{m_options.cellMap.nameInFile(instance), instance.orient(),
-                              instance.magnification()};
+    const Placement placement{structureOf(instance, master), instance.orient(), instance.magnification()};
     if (!fitsRecord(placement.structure, "Inst of"))
         return;
     if (instance.kind() == cdb::ObjKind::Array)
@@ -149,6 +148,14 @@ void Writer::gdsWriteInst(const cdb::inst& instance)
     beginReference(Record::Sref, placement);
     m_records.writePoint(instance.origin());
     endReference(instance);
+}
+
+std::string_view Writer::structureOf(const cdb::inst& instance, const cdb::cellView& master)
+{
+    // The master has the names of the instance.
+    if (&master != m_lastMaster.view)
+        m_lastMaster = {&master, m_options.cellMap.nameInFile(instance)};
+    return m_lastMaster.structure;
 }
 
 void Writer::writeArray(const cdb::inst& array, const Placement& placement)

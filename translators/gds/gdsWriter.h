@@ -30,7 +30,9 @@ private:
     void writeEndLib();
     void writeCellView(cdb::cellView& view, bool isViaCell);
     void writeInstances();
-    void gdsWriteInst(const cdb::inst& instance);
+    void gdsWriteInst(const cdb::inst& instance, const cdb::cellView& master);
+    /// The name of the structure that the instance places.
+    std::string_view structureOf(const cdb::inst& instance, const cdb::cellView& master);
     void writeArray(const cdb::inst& array, const Placement& placement);
     void writeAref(const cdb::inst& array, const Placement& placement, int firstRow, int firstColumn);
     void gdsWriteViaInst(const cdb::viaInst& via);
@@ -79,6 +81,11 @@ private:
     cdb::cellView* m_view = nullptr;
     ViaCells m_viaCells;
     size_t m_viasWritten = 0;
+    /// The master of the last instance written and its structure's name, which placements in a run share.
+    struct {
+        const cdb::cellView* view = nullptr;
+        std::string_view structure;
+    } m_lastMaster;
     /// The pairs of the last layer that had some.
     int m_pairsOfLayer = INT_MIN;
     Pairs m_pairs;

@@ -1,5 +1,6 @@
 #include "tests/support/support.h"
 
+#include <functional>
 #include <random>
 
 #include <malloc.h>
@@ -153,6 +154,60 @@ TEST_F(CellView, TheBoxOfPlacementsFollowsRunsOfMastersAndOrientations)
     EXPECT_EQ(top.getLpp(Layer::Instances)->bBox(), expected);
     top.update();
     EXPECT_EQ(top.bBox(), expected);
+}
+
+TEST_F(CellView, TheBoxCoversEachInstanceAsItIsAddedThoughItsMasterGrowsBetween)
+{
+    cellView& top = view("top");
+    cellView& leaf = view("leaf");
+    leaf.dbCreateRect({0, 0, 10, 5}, 0);
+    top.dbCreateInst(leaf.masterName(), {0, 0}, R90);
+    leaf.dbCreateRect({0, 0, 40, 5}, 0);
+    const inst* second = top.dbCreateInst(leaf.masterName(), {1000, 0}, R90);
+    EXPECT_EQ(second->bBox(), Rect(995, 0, 1000, 40));
+    EXPECT_EQ(top.bBox(), Rect(-5, 0, 1000, 40));
+}
+
+TEST_F(CellView, TheBoxAtUpdateFollowsInstancesThatMoveTurnGoOrChangeMasters)
+{
+    const struct {
+        const char* change;
+        std::function<void(cellView& top, inst& far)> apply;
+    } cases[] = {
+        {"nothing", [](cellView&, inst&) {}},
+        {"moved",
+         [](cellView&, inst& far) {
+             far.origin({-500, 20});
+         }},
+        {"turned", [](cellView&, inst& far) { far.orient(R90); }},
+        {"deleted", [](cellView& top, inst& far) { top.dbDeleteObj(&far); }},
+        {"unbound", [](cellView&, inst& far) { far.setMaster(nullptr); }},
+        {"renamed", [](cellView&, inst& far) { far.cellName("other"); }},
+        {"grown",
+         [](cellView& top, inst&) {
+             top.lib()->dbFindCellViewByName("leaf", "layout")->dbCreateRect({0, 0, 10, 90}, 0);
+         }},
+        {"rescaled", [](cellView& top, inst&) { top.lib()->setDbuPerUU(2000); }},
+    };
+    for (const auto& c : cases) {
+        cellView& top = view("top");
+        top.clear();
+        cellView& leaf = view("leaf");
+        leaf.clear();
+        leaf.dbCreateRect({0, 0, 10, 5}, 0);
+        view("other").clear();
+        view("other").dbCreateRect({0, 0, 3, 3}, 0);
+        top.dbCreateInst(leaf.masterName(), {0, 0}, R0);
+        top.dbCreateArray(leaf.masterName(), {0, 100}, R0, 1, {2, 2, 20, 20});
+        inst* far = top.dbCreateInst(leaf.masterName(), {300, 0}, MX);
+        c.apply(top, *far);
+        top.update();
+        Rect expected;
+        for (const inst* placement : top.insts())
+            expected.unionWith(placement->bBox());
+        EXPECT_EQ(top.bBox(), expected) << c.change;
+        lib().setDbuPerUU(1000);
+    }
 }
 
 TEST_F(CellView, InstanceNamesAreGeneratedAndRepeatsLoseNothing)
