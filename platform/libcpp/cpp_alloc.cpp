@@ -1,7 +1,19 @@
 #include "libcpp/cpp_alloc.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <condition_variable>
 #include <memory_resource>
+#include <mutex>
+
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 // Pools would hide use after free and leaks from AddressSanitizer. GCC tells of it by a macro, clang by a
 // feature.
@@ -36,6 +48,84 @@ size_t blockSize(size_t size, size_t alignment)
     return (std::max(size, size_t(1)) + alignment - 1) & ~(alignment - 1);
 }
 
+/// How much of a block the arena asks to be backed at a time. It is backed up to twice this ahead of the last
+/// allocation, so that memory which is never used stays unbacked.
+constexpr size_t prefaultStep = 64 * 1024;
+
+/// Backs fresh storage with memory on a thread of its own, so that the page faults of a large block overlap
+/// the work that fills it. The contents are left alone, so the owner may write to the block meanwhile;
+/// storage that is freed before its turn comes is backed in vain, or not at all once it has gone back to the
+/// system. It starts with the first arena: started while an arena fills the heap, the few bytes that a thread
+/// takes there would keep freed room from being used again.
+class Prefaulter {
+public:
+    static Prefaulter& instance()
+    {
+        // Never destroyed: its thread may still be waiting while the process ends.
+        alignas(Prefaulter) static std::byte storage[sizeof(Prefaulter)];
+        static Prefaulter* const prefaulter = new (storage) Prefaulter;
+        return *prefaulter;
+    }
+
+    void add(std::byte* storage, size_t size)
+    {
+        static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+        const uintptr_t begin = (reinterpret_cast<uintptr_t>(storage) + page - 1) & ~(page - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(storage) + size) & ~(page - 1);
+        if (end <= begin)
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            // A request that finds no room is dropped: the owner takes those faults itself.
+            if (!m_works || m_count == m_requests.size())
+                return;
+            m_requests[(m_first + m_count++) % m_requests.size()] = {begin, end - begin};
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    struct Request {
+        uintptr_t begin;
+        size_t size;
+    };
+
+    Prefaulter()
+    {
+        pthread_t thread;
+        m_works = pthread_create(&thread, nullptr, &Prefaulter::serve, this) == 0;
+        if (m_works)
+            pthread_detach(thread);
+    }
+
+    static void* serve(void* self)
+    {
+        auto& prefaulter = *static_cast<Prefaulter*>(self);
+        for (;;) {
+            std::unique_lock lock(prefaulter.m_mutex);
+            prefaulter.m_wake.wait(lock, [&] { return prefaulter.m_count != 0; });
+            const Request request = prefaulter.m_requests[prefaulter.m_first];
+            prefaulter.m_first = (prefaulter.m_first + 1) % prefaulter.m_requests.size();
+            --prefaulter.m_count;
+            lock.unlock();
+            // A system that does not know the request costs nothing but the faults.
+            if (madvise(reinterpret_cast<void*>(request.begin), request.size, MADV_POPULATE_WRITE) != 0 &&
+                errno == EINVAL) {
+                lock.lock();
+                prefaulter.m_works = false;
+                prefaulter.m_count = 0;
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::array<Request, 64> m_requests;
+    size_t m_first = 0;
+    size_t m_count = 0;
+    bool m_works = false;
+};
+
 } // namespace
 
 void* cppOAAllocate(size_t size, size_t alignment)
@@ -46,6 +136,12 @@ void* cppOAAllocate(size_t size, size_t alignment)
 void cppOAFree(void* storage, size_t size, size_t alignment) noexcept
 {
     pools().deallocate(storage, blockSize(size, alignment), alignment);
+}
+
+cppArena::cppArena()
+{
+    // The thread starts before the arena's owner fills the heap.
+    Prefaulter::instance();
 }
 
 const char* cppArena::copy(std::string_view text)
@@ -62,4 +158,26 @@ void cppArena::addBlock(size_t atLeast)
     const size_t size = std::max(atLeast, size_t(256) << std::min<size_t>(m_blocks.size(), 12));
     m_next = m_blocks.emplace_back(std::make_unique_for_overwrite<std::byte[]>(size)).get();
     m_left = size;
+    // The mark of a small block lies at its end, which no allocation passes.
+    m_prefaulted = m_next;
+    m_prefaultMark = m_next + size;
+    if (size >= 2 * prefaultStep) {
+        m_prefaultMark = m_next;
+        prefaultAhead();
+    }
+}
+
+void cppArena::prefaultAhead()
+{
+    std::byte* const end = m_next + m_left;
+    // An allocation larger than a step may have passed what was asked for.
+    m_prefaulted = std::max(m_prefaulted, m_next);
+    const size_t step = std::min<size_t>(prefaultStep, end - m_prefaulted);
+    if (step == 0) {
+        m_prefaultMark = end;
+        return;
+    }
+    Prefaulter::instance().add(m_prefaulted, step);
+    m_prefaulted += step;
+    m_prefaultMark = std::max(m_prefaultMark, m_prefaulted - prefaultStep);
 }

@@ -29,9 +29,12 @@ public:
 };
 
 /// Storage for many objects that die together. An allocation is a pointer bump and carries no header; no
-/// destructor is run.
+/// destructor is run. The system backs a large block with memory a little ahead of its use, on a thread of
+/// its own, so that its page faults overlap the work of filling it.
 class cppArena {
 public:
+    cppArena();
+
     /// `size` bytes, aligned for pointers and doubles.
     void* allocate(size_t size)
     {
@@ -41,6 +44,8 @@ public:
         std::byte* storage = m_next;
         m_next += size;
         m_left -= size;
+        if (m_next > m_prefaultMark)
+            prefaultAhead();
         return storage;
     }
 
@@ -51,8 +56,12 @@ private:
     static constexpr size_t alignment = 8;
 
     void addBlock(size_t atLeast);
+    void prefaultAhead();
 
     std::vector<std::unique_ptr<std::byte[]>> m_blocks;
     std::byte* m_next = nullptr;
     size_t m_left = 0;
+    /// The end of what has been asked to be backed in the current block, and where to ask for more.
+    std::byte* m_prefaulted = nullptr;
+    std::byte* m_prefaultMark = nullptr;
 };
