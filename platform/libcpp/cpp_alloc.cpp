@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -92,8 +93,15 @@ private:
 
     Prefaulter()
     {
+        // The thread takes no signal: a handler that removes the files being written must run on a thread
+        // that stops writing while it runs.
+        sigset_t all;
+        sigset_t before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before);
         pthread_t thread;
         m_works = pthread_create(&thread, nullptr, &Prefaulter::serve, this) == 0;
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
         if (m_works)
             pthread_detach(thread);
     }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -38,6 +40,23 @@ void unlistPartial(const char* name)
             return;
     }
 }
+
+/// Holds every signal off the calling thread for as long as it lives.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &m_before);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t m_before;
+};
 
 /// The file that a write to `name` replaces: a symbolic link is followed, so that the link stays. Nothing for
 /// a name that stands for a file that the process has open, such as /dev/stdout, which is written in place.
@@ -146,15 +165,18 @@ private:
         for (int attempt = 0; attempt < 100 && m_file < 0; ++attempt) {
             m_partial =
                 cppFormat("%s.%s.%d-%u.partial", folder.c_str(), base.c_str(), int(::getpid()), serial++);
+            // A signal between making the file and listing it would leave the file behind.
+            const SignalsHeld held;
             m_file = ::open(m_partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (m_file < 0 && errno != EEXIST)
+            if (m_file >= 0)
+                listPartial(m_partial.c_str());
+            else if (errno != EEXIST)
                 break;
         }
         if (m_file < 0) {
             m_partial.clear();
             return;
         }
-        listPartial(m_partial.c_str());
         if (permissions)
             ::fchmod(m_file, *permissions);
     }
