@@ -1,5 +1,7 @@
 #include "libcpp/cpp_alloc.h"
 
+#include "libcpp/cpp_system.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -8,7 +10,6 @@
 #include <mutex>
 
 #include <pthread.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -95,13 +96,11 @@ private:
     {
         // The thread takes no signal: a handler that removes the files being written must run on a thread
         // that stops writing while it runs.
-        sigset_t all;
-        sigset_t before;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &before);
         pthread_t thread;
-        m_works = pthread_create(&thread, nullptr, &Prefaulter::serve, this) == 0;
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        {
+            const cppSignalsHeld held;
+            m_works = pthread_create(&thread, nullptr, &Prefaulter::serve, this) == 0;
+        }
         if (m_works)
             pthread_detach(thread);
     }

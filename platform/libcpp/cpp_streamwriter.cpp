@@ -1,6 +1,7 @@
 #include "libcpp/cpp_streamwriter.h"
 
 #include "libcpp/cpp_exception.h"
+#include "libcpp/cpp_system.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,8 +12,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -40,23 +39,6 @@ void unlistPartial(const char* name)
             return;
     }
 }
-
-/// Holds every signal off the calling thread for as long as it lives.
-class SignalsHeld {
-public:
-    SignalsHeld()
-    {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &m_before);
-    }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t m_before;
-};
 
 /// The file that a write to `name` replaces: a symbolic link is followed, so that the link stays. Nothing for
 /// a name that stands for a file that the process has open, such as /dev/stdout, which is written in place.
@@ -166,7 +148,7 @@ private:
             m_partial =
                 cppFormat("%s.%s.%d-%u.partial", folder.c_str(), base.c_str(), int(::getpid()), serial++);
             // A signal between making the file and listing it would leave the file behind.
-            const SignalsHeld held;
+            const cppSignalsHeld held;
             m_file = ::open(m_partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (m_file >= 0)
                 listPartial(m_partial.c_str());

@@ -1,7 +1,20 @@
 #include "libcpp/cpp_system.h"
 
+#include <pthread.h>
 #include <pwd.h>
 #include <unistd.h>
+
+cppSignalsHeld::cppSignalsHeld()
+{
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &m_before);
+}
+
+cppSignalsHeld::~cppSignalsHeld()
+{
+    pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+}
 
 std::string cppGetUserName()
 {

@@ -2,7 +2,21 @@
 #pragma once
 
 #include <ctime>
+
+#include <signal.h>
 #include <string>
+
+/// Holds every signal off the calling thread for as long as it lives; a thread made meanwhile takes none.
+class cppSignalsHeld {
+public:
+    cppSignalsHeld();
+    ~cppSignalsHeld();
+    cppSignalsHeld(const cppSignalsHeld&) = delete;
+    cppSignalsHeld& operator=(const cppSignalsHeld&) = delete;
+
+private:
+    sigset_t m_before;
+};
 
 /// The login name of the process's user, or "unknown".
 std::string cppGetUserName();
