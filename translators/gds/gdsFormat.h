@@ -1,6 +1,7 @@
 // The numbers of the GDSII stream format.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -51,6 +52,14 @@ enum class DataType : uint8_t { None = 0, Bits = 1, Short = 2, Long = 3, Real = 
 inline constexpr size_t headerSize = 4;
 inline constexpr size_t maxDataSize = 65530;
 inline constexpr size_t pointSize = 8;
+
+/// A value of 64 bits in the file's order of bytes, the most significant first, or back.
+inline uint64_t bigEndian(uint64_t value)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return __builtin_bswap64(value);
+    return value;
+}
 inline constexpr size_t maxPoints = maxDataSize / pointSize;
 
 /// An 8-byte real is a sign, a power of 16 in 7 bits with this bias, and a fraction of 56 bits.

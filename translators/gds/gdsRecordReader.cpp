@@ -2,7 +2,6 @@
 
 #include "libcpp/cpp_exception.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -24,8 +23,7 @@ void RecordReader::readPoints(std::vector<cdb::Point>& points)
     for (size_t i = 0; i < count; ++i, bytes += pointSize) {
         uint64_t value = 0;
         std::memcpy(&value, bytes, pointSize);
-        if constexpr (std::endian::native == std::endian::little)
-            value = __builtin_bswap64(value);
+        value = bigEndian(value);
         points.emplace_back(static_cast<int32_t>(value >> 32), static_cast<int32_t>(value));
     }
     m_data.remove_prefix(count * pointSize);

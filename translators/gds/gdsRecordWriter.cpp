@@ -105,9 +105,7 @@ void RecordWriter::writePoints(cdb::PointSpan points, bool closed)
     char batch[64 * pointSize];
     size_t used = 0;
     const auto put = [&](cdb::Point point) {
-        uint64_t value = uint64_t(uint32_t(point.x)) << 32 | uint32_t(point.y);
-        if constexpr (std::endian::native == std::endian::little)
-            value = __builtin_bswap64(value);
+        const uint64_t value = bigEndian(uint64_t(uint32_t(point.x)) << 32 | uint32_t(point.y));
         std::memcpy(batch + used, &value, pointSize);
         used += pointSize;
         if (used == sizeof(batch))

@@ -6,7 +6,6 @@
 #include "libcpp/cpp_streamwriter.h"
 #include "translators/gds/gdsFormat.h"
 
-#include <bit>
 #include <cstring>
 #include <initializer_list>
 
@@ -43,9 +42,7 @@ private:
     void writeBigEndian(uint64_t value)
     {
         static_assert(count > 0 && count <= sizeof(value));
-        value <<= 8 * (sizeof(value) - count);
-        if constexpr (std::endian::native == std::endian::little)
-            value = __builtin_bswap64(value);
+        value = bigEndian(value << 8 * (sizeof(value) - count));
         char bytes[sizeof(value)];
         std::memcpy(bytes, &value, sizeof(value));
         m_stream.write({bytes, count});
