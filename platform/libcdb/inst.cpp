@@ -95,7 +95,7 @@ void inst::orient(orient_t orient)
 
 Rect PlacedBoxes::of(const inst& placement)
 {
-    if (placement.kind() == ObjKind::Array || placement.magnification() != 1)
+    if (!placement.isSingleAtSize())
         return placement.bBox();
     const cellView* master = placement.getMaster();
     if (!master || master->bBox().isNull())
@@ -111,7 +111,7 @@ Rect PlacedBoxes::of(const inst& placement)
 
 void PlacementsBox::addAnother(const inst& placement)
 {
-    if (placement.kind() == ObjKind::Array || placement.magnification() != 1) {
+    if (!placement.isSingleAtSize()) {
         m_others.push_back(&placement);
         return;
     }

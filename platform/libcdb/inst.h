@@ -133,6 +133,9 @@ private:
     /// The extras, made when there are none yet.
     Extras& extras();
     const char* givenName() const { return m_extras ? m_extras->name : nullptr; }
+    /// Whether the placement is one copy of its master at its size, whose box is the master's turned and
+    /// shifted.
+    bool isSingleAtSize() const { return kind() != ObjKind::Array && magnification() == 1; }
     Rect placed(const Rect& masterBox) const;
     void refer(masterRef& master);
 
@@ -206,11 +209,7 @@ public:
                                   placement.m_orient == m_lastKey.orient;
         if (!continuesRun)
             return addAnother(placement);
-        Rect& origins = *m_last;
-        origins.left = std::min(origins.left, placement.m_origin.x);
-        origins.bottom = std::min(origins.bottom, placement.m_origin.y);
-        origins.right = std::max(origins.right, placement.m_origin.x);
-        origins.top = std::max(origins.top, placement.m_origin.y);
+        *m_last += placement.m_origin;
     }
     /// The box around the placements with their masters' boxes as they are now.
     [[nodiscard]] Rect box() const;
