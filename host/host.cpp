@@ -114,8 +114,8 @@ private:
         const std::filesystem::path folders[] = {
             cppExecutableFolder(), cppFolderOf(reinterpret_cast<const void*>(&layoutioVersion))};
         using Open = Window* (*)();
-        return std::unique_ptr<Window>(
-            reinterpret_cast<Open>(cppModuleSymbol(folders, "liblayoutio-window.so", "layoutioOpenWindow"))());
+        return std::unique_ptr<Window>(reinterpret_cast<Open>(
+            cppModuleSymbol(folders, "liblayoutio-window.so", "layoutioOpenWindow"))());
     }
 
     int m_argc = 1;

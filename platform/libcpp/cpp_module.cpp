@@ -17,7 +17,8 @@ std::filesystem::path cppExecutableFolder()
     return std::filesystem::read_symlink("/proc/self/exe").parent_path();
 }
 
-void* cppModuleSymbol(std::span<const std::filesystem::path> folders, const char* fileName, const char* symbol)
+void* cppModuleSymbol(std::span<const std::filesystem::path> folders, const char* fileName,
+                      const char* symbol)
 {
     std::string reasons;
     for (const std::filesystem::path& folder : folders) {
@@ -27,5 +28,6 @@ void* cppModuleSymbol(std::span<const std::filesystem::path> folders, const char
         }
         reasons += (reasons.empty() ? "" : "; ") + std::string(dlerror());
     }
-    cppThrow(std::string("Can't load ") + fileName + ": " + (reasons.empty() ? "no folder to look in" : reasons));
+    cppThrow(std::string("Can't load ") + fileName + ": " +
+             (reasons.empty() ? "no folder to look in" : reasons));
 }

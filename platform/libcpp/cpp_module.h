@@ -10,6 +10,7 @@ std::filesystem::path cppFolderOf(const void* address);
 /// The folder of the running executable.
 std::filesystem::path cppExecutableFolder();
 
-/// The address of `symbol` in the shared library `fileName`, loaded from the first of `folders` that holds it and
-/// kept loaded until the process ends. Throws cppException with the loader's reason for each folder tried.
-void* cppModuleSymbol(std::span<const std::filesystem::path> folders, const char* fileName, const char* symbol);
+/// The address of `symbol` in the shared library `fileName`, loaded from the first of `folders` that holds it
+/// and kept loaded until the process ends. Throws cppException with the loader's reason for each folder.
+void* cppModuleSymbol(std::span<const std::filesystem::path> folders, const char* fileName,
+                      const char* symbol);

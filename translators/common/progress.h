@@ -11,9 +11,9 @@ namespace io {
 void processEvents();
 
 /// A progress bar in the status bar of the host's window, for as long as this object lives. Without a window
-/// it shows nothing. With one, its widgets come from the module liblayoutio-statusbar.so beside liblayoutio, so
-/// that a run without a window never loads Qt Gui and Widgets; the constructor throws cppException when the
-/// module can't be loaded.
+/// it shows nothing. With one, its widgets come from the module liblayoutio-statusbar.so beside liblayoutio,
+/// so that a run without a window never loads Qt Gui and Widgets; the constructor throws cppException when
+/// the module can't be loaded.
 class StatusProgress {
 public:
     /// `format` is the bar's text, in which "%p" stands for the percentage; null leaves Qt's own.

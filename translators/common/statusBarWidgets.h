@@ -7,8 +7,8 @@ class QObject;
 
 namespace io {
 
-/// The widgets of `StatusProgress`, which liblayoutio-statusbar.so makes. Each object that they take is one that
-/// they made.
+/// The widgets of `StatusProgress`, which liblayoutio-statusbar.so makes. Each object that they take is one
+/// that they made.
 class StatusBarWidgets {
 public:
     /// A progress bar from 0 to `maximum` in the window's status bar; `format` is its text unless null.
