@@ -14,6 +14,9 @@ install(TARGETS ${LAYOUTIO_INSTALLED_LIBRARIES}
         EXPORT layoutioTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${LAYOUTIO_INCLUDE_DIR})
+# The modules that only a window needs, which liblayoutio and the command load from beside liblayoutio.
+set_target_properties(statusbar window PROPERTIES INSTALL_RPATH "\$ORIGIN")
+install(TARGETS statusbar window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
 # The platform's headers are its interface; of the translators, the classes and what their declarations use.
 foreach(layer libcpp libcdb libgeom liblefdef liboasis razuvod)

@@ -2,12 +2,12 @@
 
 #include "host/console.h"
 #include "host/steps.h"
+#include "host/window.h"
 #include "libcpp/cpp_exception.h"
+#include "libcpp/cpp_module.h"
 #include "translators/layoutio.h"
 
-#include <QApplication>
-#include <QMainWindow>
-#include <QStatusBar>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <optional>
@@ -95,44 +95,34 @@ std::vector<NamedStep> parseSteps(Words words, const StepTable& table)
 /// The toolkit's application object and, when asked for, the main window that an editor would have.
 class Application {
 public:
+    /// Throws cppException when the window's module can't be loaded.
     explicit Application(bool withWindow)
     {
-        if (!QCoreApplication::instance())
-            m_application = withWindow ? makeGui() : std::make_unique<QCoreApplication>(m_argc, m_argv);
-        if (withWindow) {
-            m_window = std::make_unique<QMainWindow>();
-            m_window->statusBar();
-            m_window->resize(480, 60);
-            m_window->show();
-            setAppWindow(m_window.get());
-        }
-    }
-
-    ~Application()
-    {
-        if (m_window)
-            setAppWindow(nullptr);
+        if (withWindow)
+            m_window = openWindow();
+        else if (!QCoreApplication::instance())
+            m_application = std::make_unique<QCoreApplication>(m_argc, m_argv);
     }
 
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
 private:
-    std::unique_ptr<QCoreApplication> makeGui()
+    /// The module lies beside the command in the build tree, and beside liblayoutio where it is installed.
+    static std::unique_ptr<Window> openWindow()
     {
-        // Qt aborts when it finds no display.
-        const bool hasDisplay =
-            !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-        if (!hasDisplay && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QApplication>(m_argc, m_argv);
+        const std::filesystem::path folders[] = {
+            cppExecutableFolder(), cppFolderOf(reinterpret_cast<const void*>(&layoutioVersion))};
+        using Open = Window* (*)();
+        return std::unique_ptr<Window>(reinterpret_cast<Open>(
+            cppModuleSymbol(folders, "liblayoutio-window.so", "layoutioOpenWindow"))());
     }
 
     int m_argc = 1;
     char m_name[9] = "layoutio";
     char* m_argv[2] = {m_name, nullptr};
     std::unique_ptr<QCoreApplication> m_application;
-    std::unique_ptr<QMainWindow> m_window;
+    std::unique_ptr<Window> m_window;
 };
 
 /// Whether the step succeeded.
@@ -170,7 +160,13 @@ std::string stopReport(std::span<const NamedStep> steps, size_t failed)
 ExitStatus runSteps(const std::vector<NamedStep>& steps, const Options& options, std::ostream& out,
                     std::ostream& err)
 {
-    const Application application(options.window);
+    std::optional<Application> application;
+    try {
+        application.emplace(options.window);
+    } catch (const cppException& exception) {
+        err << "layoutio: --window: " << exception.what() << '\n';
+        return Failure;
+    }
     Console console(err, options.quiet);
     Context context(out);
     context.errorCount = [&console] { return console.errorCount(); };

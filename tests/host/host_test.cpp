@@ -3,12 +3,15 @@
 #include "libcpp/cpp_exception.h"
 #include "tests/support/support.h"
 
+#include <filesystem>
 #include <sstream>
 
 namespace {
 
 using namespace test;
 using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 using Host = DbTest;
 
@@ -82,11 +85,27 @@ TEST_F(Host, ARunThatStopsEndsByNamingTheFailedStepAndThoseNotRun)
     }
 }
 
-TEST_F(Host, WindowNeedsNoDisplay)
+TEST_F(Host, WindowNeedsNoDisplayAndShowsAReadersProgress)
 {
+    view("top").dbCreateRect({0, 0, 1, 1}, tech().getLayerNum({68, 20}, true));
+    const std::string file = tempPath("top.gds");
+    ASSERT_THAT(runSteps({"write-gds", file}), Succeeds());
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    EXPECT_THAT(runLayoutio({"--window", "list"}), Succeeds());
+    const Outcome outcome = runLayoutio({"--window", "read-gds", file, "list"});
+    EXPECT_THAT(outcome, Succeeds());
+    EXPECT_EQ(outcome.out, "work top layout shapes=1 insts=0 nets=0 pins=0\n");
+}
+
+TEST_F(Host, AWindowWhoseModuleIsMissingFailsBeforeAnyStep)
+{
+    // The copy finds its libraries by their paths, but no window module beside itself or beside liblayoutio.
+    const std::string command = tempPath("layoutio");
+    std::filesystem::copy_file(layoutioCommand(), command);
+    const Outcome outcome = runProgram({command, "--window", "read-gds", tempPath("missing.gds")});
+    EXPECT_THAT(outcome, ExitsWith(1));
+    EXPECT_THAT(outcome.err, StartsWith("layoutio: --window: Can't load liblayoutio-window.so: "));
+    EXPECT_THAT(outcome.err, Not(HasSubstr("missing.gds")));
 }
 
 TEST_F(Host, ContextFindsTheTopCellAndLayers)

@@ -6,6 +6,10 @@ build=$1 source=$2 work=$3
 rm -rf "$work"
 mkdir -p "$work"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
+# The widgets of a window are modules beside the library, which loads them only when there is a window.
+lib=$(dirname "$(find "$work/prefix" -name liblayoutio.so)")
+[ -f "$lib/liblayoutio-statusbar.so" ] && [ -f "$lib/liblayoutio-window.so" ]
+! ldd "$lib/liblayoutio.so" | grep -q 'Qt6Gui\|Qt6Widgets'
 cmake -S "$source/examples/gds-to-oasis" -B "$work/example" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/example" >/dev/null
 

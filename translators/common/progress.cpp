@@ -1,14 +1,28 @@
 #include "translators/common/progress.h"
 
 #include "libcdb/db.h"
+#include "libcpp/cpp_module.h"
+#include "translators/common/statusBarWidgets.h"
+#include "translators/layoutio.h"
 
 #include <QCoreApplication>
-#include <QMainWindow>
-#include <QProgressBar>
-#include <QStatusBar>
-#include <QToolButton>
 
 namespace io {
+namespace {
+
+/// The module beside liblayoutio, loaded at the first call.
+const StatusBarWidgets& widgets()
+{
+    static const StatusBarWidgets& loaded = []() -> const StatusBarWidgets& {
+        const std::filesystem::path folder = cppFolderOf(reinterpret_cast<const void*>(&layoutioVersion));
+        using Get = const StatusBarWidgets* (*)();
+        return *reinterpret_cast<Get>(
+            cppModuleSymbol({&folder, 1}, "liblayoutio-statusbar.so", "layoutioStatusBarWidgets"))();
+    }();
+    return loaded;
+}
+
+} // namespace
 
 void processEvents()
 {
@@ -22,15 +36,7 @@ StatusProgress::StatusProgress(uint64_t total, const char* format)
         return;
     while (total >> m_shift > INT_MAX)
         ++m_shift;
-
-    QStatusBar* statusBar = appWindow()->statusBar();
-    m_bar = new QProgressBar(statusBar);
-    m_bar->setMaximumWidth(200);
-    m_bar->setRange(0, static_cast<int>(total >> m_shift));
-    if (format)
-        m_bar->setFormat(format);
-    statusBar->insertWidget(0, m_bar);
-    m_bar->show();
+    m_bar = widgets().addBar(*appWindow(), static_cast<int>(total >> m_shift), format);
 }
 
 StatusProgress::~StatusProgress()
@@ -41,25 +47,14 @@ StatusProgress::~StatusProgress()
 
 void StatusProgress::addAbortButton(const char* toolTip, const std::function<void()>& onAbort)
 {
-    if (!isShown())
-        return;
-    auto* statusBar = static_cast<QStatusBar*>(m_bar->parentWidget());
-    m_button = new QToolButton(statusBar);
-    m_button->setAutoRaise(true);
-    // The icon is the editor's; a host without it gets the text.
-    if (const QPixmap icon(":/images/editcut.png"); !icon.isNull())
-        m_button->setIcon(icon);
-    m_button->setText("Abort");
-    m_button->setToolTip(toolTip);
-    QObject::connect(m_button, &QToolButton::clicked, onAbort);
-    statusBar->insertWidget(1, m_button);
-    m_button->show();
+    if (isShown())
+        m_button = widgets().addAbortButton(*m_bar, toolTip, onAbort);
 }
 
 void StatusProgress::setMaximumHeight(int pixels)
 {
     if (isShown())
-        m_bar->setMaximumHeight(pixels);
+        widgets().setMaximumHeight(*m_bar, pixels);
 }
 
 bool StatusProgress::isShown() const
@@ -70,7 +65,7 @@ bool StatusProgress::isShown() const
 void StatusProgress::setValue(uint64_t done)
 {
     if (isShown())
-        m_bar->setValue(static_cast<int>(std::min<uint64_t>(done >> m_shift, m_bar->maximum())));
+        widgets().setValue(*m_bar, static_cast<int>(std::min<uint64_t>(done >> m_shift, INT_MAX)));
 }
 
 } // namespace io

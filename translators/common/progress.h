@@ -5,16 +5,15 @@
 #include <cstdint>
 #include <functional>
 
-class QProgressBar;
-class QToolButton;
-
 namespace io {
 
 /// Lets the host handle its pending events. Call it on the thread of the host's window.
 void processEvents();
 
 /// A progress bar in the status bar of the host's window, for as long as this object lives. Without a window
-/// it shows nothing.
+/// it shows nothing. With one, its widgets come from the module liblayoutio-statusbar.so beside liblayoutio,
+/// so that a run without a window never loads Qt Gui and Widgets; the constructor throws cppException when
+/// the module can't be loaded.
 class StatusProgress {
 public:
     /// `format` is the bar's text, in which "%p" stands for the percentage; null leaves Qt's own.
@@ -34,8 +33,8 @@ public:
 private:
     /// A bar counts in 32 bits, so a larger total is shifted down.
     int m_shift = 0;
-    QPointer<QProgressBar> m_bar;
-    QPointer<QToolButton> m_button;
+    QPointer<QObject> m_bar;
+    QPointer<QObject> m_button;
 };
 
 } // namespace io
