@@ -1,15 +1,12 @@
 #include "libcpp/cpp_alloc.h"
 
-#include "libcpp/cpp_system.h"
+#include "libcpp/cpp_background.h"
 
 #include <algorithm>
-#include <array>
+#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <memory_resource>
-#include <mutex>
 
-#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -57,16 +54,14 @@ constexpr size_t prefaultStep = 64 * 1024;
 /// Backs fresh storage with memory on a thread of its own, so that the page faults of a large block overlap
 /// the work that fills it. The contents are left alone, so the owner may write to the block meanwhile;
 /// storage that is freed before its turn comes is backed in vain, or not at all once it has gone back to the
-/// system. It starts with the first arena: started while an arena fills the heap, the few bytes that a thread
-/// takes there would keep freed room from being used again.
+/// system. The thread starts with the first arena: started while an arena fills the heap, the few bytes that
+/// it takes there would keep freed room from being used again.
 class Prefaulter {
 public:
     static Prefaulter& instance()
     {
-        // Never destroyed: its thread may still be waiting while the process ends.
-        alignas(Prefaulter) static std::byte storage[sizeof(Prefaulter)];
-        static Prefaulter* const prefaulter = new (storage) Prefaulter;
-        return *prefaulter;
+        static Prefaulter prefaulter;
+        return prefaulter;
     }
 
     void add(std::byte* storage, size_t size)
@@ -74,63 +69,22 @@ public:
         static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
         const uintptr_t begin = (reinterpret_cast<uintptr_t>(storage) + page - 1) & ~(page - 1);
         const uintptr_t end = (reinterpret_cast<uintptr_t>(storage) + size) & ~(page - 1);
-        if (end <= begin)
-            return;
-        {
-            const std::lock_guard lock(m_mutex);
-            // A request that finds no room is dropped: the owner takes those faults itself.
-            if (!m_works || m_count == m_requests.size())
-                return;
-            m_requests[(m_first + m_count++) % m_requests.size()] = {begin, end - begin};
-        }
-        m_wake.notify_one();
+        // A request that is not taken leaves the owner to take those faults itself. The task holds no more
+        // than a task can hold without storage of its own.
+        if (end > begin && s_works)
+            m_thread.post([begin, end] { back(begin, end); });
     }
 
 private:
-    struct Request {
-        uintptr_t begin;
-        size_t size;
-    };
-
-    Prefaulter()
+    static void back(uintptr_t begin, uintptr_t end)
     {
-        // The thread takes no signal: a handler that removes the files being written must run on a thread
-        // that stops writing while it runs.
-        pthread_t thread;
-        {
-            const cppSignalsHeld held;
-            m_works = pthread_create(&thread, nullptr, &Prefaulter::serve, this) == 0;
-        }
-        if (m_works)
-            pthread_detach(thread);
+        // A system that does not know the request costs nothing but the faults.
+        if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
+            s_works = false;
     }
 
-    static void* serve(void* self)
-    {
-        auto& prefaulter = *static_cast<Prefaulter*>(self);
-        for (;;) {
-            std::unique_lock lock(prefaulter.m_mutex);
-            prefaulter.m_wake.wait(lock, [&] { return prefaulter.m_count != 0; });
-            const Request request = prefaulter.m_requests[prefaulter.m_first];
-            prefaulter.m_first = (prefaulter.m_first + 1) % prefaulter.m_requests.size();
-            --prefaulter.m_count;
-            lock.unlock();
-            // A system that does not know the request costs nothing but the faults.
-            if (madvise(reinterpret_cast<void*>(request.begin), request.size, MADV_POPULATE_WRITE) != 0 &&
-                errno == EINVAL) {
-                lock.lock();
-                prefaulter.m_works = false;
-                prefaulter.m_count = 0;
-            }
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::array<Request, 64> m_requests;
-    size_t m_first = 0;
-    size_t m_count = 0;
-    bool m_works = false;
+    inline static std::atomic<bool> s_works = true;
+    cppBackgroundThread& m_thread = cppBackgroundThread::start();
 };
 
 } // namespace

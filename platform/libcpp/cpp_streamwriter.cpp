@@ -1,5 +1,6 @@
 #include "libcpp/cpp_streamwriter.h"
 
+#include "libcpp/cpp_background.h"
 #include "libcpp/cpp_exception.h"
 #include "libcpp/cpp_system.h"
 
@@ -38,6 +39,29 @@ void unlistPartial(const char* name)
         if (slot.compare_exchange_strong(listed, nullptr))
             return;
     }
+}
+
+/// How much of a new file is handed to the system to be stored at a time.
+constexpr off_t storeStep = off_t(4) << 20;
+
+/// Has the system start storing a piece of a file that has been written, on a thread that may wait for it.
+/// Replacing a file with a new one makes some file systems store all of the new one at once, which would
+/// otherwise keep the writer waiting at the end; pieces that are stored already are not stored again.
+void storeBehind(int file, off_t from)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    // The task has a file descriptor of its own, which stays valid when the writer closes its own.
+    static cppBackgroundThread& thread = cppBackgroundThread::start();
+    const int copy = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
+    if (copy >= 0 && !thread.post([copy, from] {
+            ::sync_file_range(copy, from, storeStep, SYNC_FILE_RANGE_WRITE);
+            ::close(copy);
+        }))
+        ::close(copy);
+#else
+    (void)file;
+    (void)from;
+#endif
 }
 
 /// The file that a write to `name` replaces: a symbolic link is followed, so that the link stays. Nothing for
@@ -185,6 +209,9 @@ private:
             if (written >= 0) {
                 bytes += written;
                 count -= written;
+                m_written += written;
+                for (; !m_partial.empty() && m_written - m_stored >= storeStep; m_stored += storeStep)
+                    storeBehind(m_file, m_stored);
             } else if (errno != EINTR) {
                 fail("Can't write file ");
             }
@@ -208,6 +235,9 @@ private:
     std::string m_target;
     std::string m_partial;
     int m_file = -1;
+    /// How much has been written, and how much of that handed on to be stored.
+    off_t m_written = 0;
+    off_t m_stored = 0;
     z_stream m_zip{};
     std::vector<char> m_packed;
 };
