@@ -3,6 +3,7 @@
 #include "translators/oasis/oasisReaderState.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -45,7 +46,7 @@ const std::string& io_OasisIn::placedCell(const char* name)
 {
     // Placements come in runs of one cell.
     State& state = *m_state;
-    if (state.placedName != name) {
+    if (std::strcmp(state.placedName.c_str(), name) != 0) {
         state.placedName = name;
         state.placedCell = inCase(name);
     }
