@@ -23,6 +23,9 @@ const char* CellMap::nameInFile(const cdb::cellView& view) const
 
 const char* CellMap::nameInFile(const cdb::inst& instance) const
 {
+    // Most maps are empty, and a layout may have millions of instances.
+    if (m_byCell.empty())
+        return instance.cellName();
     return nameInFile(instance.libName(), instance.cellName(), instance.viewName());
 }
 

@@ -43,11 +43,19 @@ cdb::Date RecordReader::readDate()
 
 void RecordReader::readString(std::string& text)
 {
-    text.clear();
-    for (const char c : std::exchange(m_data, {})) {
+    // A layout has names by the million: they are written in place, not appended a character at a time, and
+    // the case is read once, since a write of a character could change any member.
+    const std::string_view data = std::exchange(m_data, {});
+    const NameCase nameCase = m_case;
+    text.resize(data.size());
+    char* end = text.data();
+    for (const char c : data) {
         if (c >= ' ' && c <= '~')
-            text += m_case == NameCase::Keep ? c : m_case == NameCase::Upper ? cppToUpper(c) : cppToLower(c);
+            *end++ = nameCase == NameCase::Keep    ? c
+                     : nameCase == NameCase::Upper ? cppToUpper(c)
+                                                   : cppToLower(c);
     }
+    text.resize(end - text.data());
 }
 
 std::string RecordReader::describe(std::string_view fault) const

@@ -44,12 +44,14 @@ uint64_t encodeReal(double value)
 
 } // namespace
 
-void RecordWriter::refuseLength()
+template <class Output>
+void BasicRecordWriter<Output>::refuseLength()
 {
     cppThrow("Assertion failed: len < cppMaxUInt16\n");
 }
 
-void RecordWriter::beginElement(Record element, Record typeRecord, cdb::GdsPair pair)
+template <class Output>
+void BasicRecordWriter<Output>::beginElement(Record element, Record typeRecord, cdb::GdsPair pair)
 {
     // Three records of millions of elements, in one write.
     const auto byte = [](auto value) { return static_cast<char>(value); };
@@ -66,14 +68,16 @@ void RecordWriter::beginElement(Record element, Record typeRecord, cdb::GdsPair 
     m_stream.write({bytes, sizeof(bytes)});
 }
 
-void RecordWriter::writeColRow(int columns, int rows)
+template <class Output>
+void BasicRecordWriter<Output>::writeColRow(int columns, int rows)
 {
     writeHeader(Record::ColRow, DataType::Short, 4);
     writeBigEndian<2>(columns);
     writeBigEndian<2>(rows);
 }
 
-void RecordWriter::writeDates(Record type, const cdb::Date& first, const cdb::Date& second)
+template <class Output>
+void BasicRecordWriter<Output>::writeDates(Record type, const cdb::Date& first, const cdb::Date& second)
 {
     writeHeader(type, DataType::Short, 2 * (first.size() + second.size()));
     for (const cdb::Date& date : {first, second}) {
@@ -82,14 +86,16 @@ void RecordWriter::writeDates(Record type, const cdb::Date& first, const cdb::Da
     }
 }
 
-void RecordWriter::writeReals(Record type, std::initializer_list<double> values)
+template <class Output>
+void BasicRecordWriter<Output>::writeReals(Record type, std::initializer_list<double> values)
 {
     writeHeader(type, DataType::Real, 8 * values.size());
     for (const double value : values)
         writeBigEndian<8>(encodeReal(value));
 }
 
-void RecordWriter::writeString(Record type, std::string_view text)
+template <class Output>
+void BasicRecordWriter<Output>::writeString(Record type, std::string_view text)
 {
     const size_t padding = text.size() % 2;
     writeHeader(type, DataType::String, text.size() + padding);
@@ -98,7 +104,8 @@ void RecordWriter::writeString(Record type, std::string_view text)
         m_stream.putc(0);
 }
 
-void RecordWriter::writePoints(cdb::PointSpan points, bool closed)
+template <class Output>
+void BasicRecordWriter<Output>::writePoints(cdb::PointSpan points, bool closed)
 {
     writeHeader(Record::XY, DataType::Long, pointSize * (points.size() + closed));
     // The points go to the stream in batches, which spares it a check for room at each one.
@@ -117,5 +124,18 @@ void RecordWriter::writePoints(cdb::PointSpan points, bool closed)
         put(points.front());
     m_stream.write({batch, used});
 }
+
+template <class Output>
+void BasicRecordWriter<Output>::writeTransform(orient_t orient, double magnification)
+{
+    writeBits(Record::Strans, isMirrored(orient) ? reflected : 0);
+    if (magnification != 1)
+        writeReals(Record::Mag, {magnification});
+    if (quarterTurns(orient) != 0)
+        writeReals(Record::Angle, {double(orientToDegrees(orient))});
+}
+
+template class BasicRecordWriter<cppStreamWriter>;
+template class BasicRecordWriter<EncodedRecords>;
 
 } // namespace io::gds

@@ -8,13 +8,28 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 namespace io::gds {
 
-/// Puts records together. Data that does not fit a record throws, so a length never wraps.
-class RecordWriter {
+/// Records held in memory, to be copied into a stream whole, many times over.
+class EncodedRecords {
 public:
-    explicit RecordWriter(cppStreamWriter& stream) : m_stream(stream) {}
+    void write(std::string_view bytes) { m_bytes += bytes; }
+    void putc(int byte) { m_bytes += static_cast<char>(byte); }
+    void clear() { m_bytes.clear(); }
+    std::string_view bytes() const { return m_bytes; }
+
+private:
+    std::string m_bytes;
+};
+
+/// Puts records together, into a `cppStreamWriter` or into `EncodedRecords`. Data that does not fit a
+/// record throws, so a length never wraps.
+template <class Output>
+class BasicRecordWriter {
+public:
+    explicit BasicRecordWriter(Output& stream) : m_stream(stream) {}
 
     /// A record without data.
     void write(Record type) { writeHeader(type, DataType::None, 0); }
@@ -35,7 +50,14 @@ public:
 
     /// An XY record; `closed` repeats the first point at the end.
     void writePoints(cdb::PointSpan points, bool closed = false);
-    void writePoint(cdb::Point point) { writePoints({&point, 1}); }
+    void writePoint(cdb::Point point)
+    {
+        writeHeader(Record::XY, DataType::Long, pointSize);
+        writeBigEndian<pointSize>(uint64_t(uint32_t(point.x)) << 32 | uint32_t(point.y));
+    }
+
+    /// STRANS, then MAG and ANGLE where they differ from 1 and 0.
+    void writeTransform(orient_t orient, double magnification);
 
 private:
     template <size_t count>
@@ -64,7 +86,9 @@ private:
 
     [[noreturn]] static void refuseLength();
 
-    cppStreamWriter& m_stream;
+    Output& m_stream;
 };
+
+using RecordWriter = BasicRecordWriter<cppStreamWriter>;
 
 } // namespace io::gds

@@ -145,9 +145,27 @@ void Writer::gdsWriteInst(const cdb::inst& instance, const cdb::cellView& master
         return;
     if (instance.kind() == cdb::ObjKind::Array)
         return writeArray(instance, placement);
-    beginReference(Record::Sref, placement);
+    if (placement.magnification == 1)
+        m_stream.write(srefStart(master, placement));
+    else
+        beginReference(m_records, Record::Sref, placement);
     m_records.writePoint(instance.origin());
     endReference(instance);
+}
+
+std::string_view Writer::srefStart(const cdb::cellView& master, const Placement& placement)
+{
+    const MasterTurned key{&master, placement.orient};
+    if (m_lastSrefStart && key == m_lastSrefKey)
+        return m_lastSrefStart->bytes();
+    EncodedRecords& start = m_srefStarts[key];
+    if (start.bytes().empty()) {
+        BasicRecordWriter<EncodedRecords> records(start);
+        beginReference(records, Record::Sref, placement);
+    }
+    m_lastSrefKey = key;
+    m_lastSrefStart = &start;
+    return start.bytes();
 }
 
 std::string_view Writer::structureOf(const cdb::inst& instance, const cdb::cellView& master)
@@ -191,7 +209,7 @@ void Writer::writeAref(const cdb::inst& array, const Placement& placement, int f
         std::swap(columns, rows);
         std::swap(points[1], points[2]);
     }
-    beginReference(Record::Aref, placement);
+    beginReference(m_records, Record::Aref, placement);
     m_records.writeColRow(columns, rows);
     m_records.writePoints(points);
     endReference(array);
@@ -204,7 +222,7 @@ void Writer::gdsWriteViaInst(const cdb::viaInst& via)
     const char* structure = m_options.cellMap.nameInFile(m_viaCells.cellOf(*via.getVia(), *m_view->lib()));
     if (!fitsRecord(structure, "Inst of"))
         return;
-    beginReference(Record::Sref, {structure, via.orient(), 1});
+    beginReference(m_records, Record::Sref, {structure, via.orient(), 1});
     m_records.writePoint(via.origin());
     if (m_options.instAttr)
         writeProperty(*m_options.instAttr, "I" + std::to_string(m_viasWritten++));
@@ -219,20 +237,12 @@ void Writer::writeFlatVia(const cdb::viaInst& via)
     }
 }
 
-void Writer::beginReference(Record type, const Placement& placement)
+template <class Output>
+void Writer::beginReference(BasicRecordWriter<Output>& records, Record type, const Placement& placement)
 {
-    m_records.write(type);
-    m_records.writeString(Record::Sname, placement.structure);
-    writeTransform(placement.orient, placement.magnification);
-}
-
-void Writer::writeTransform(orient_t orient, double magnification)
-{
-    m_records.writeBits(Record::Strans, isMirrored(orient) ? reflected : 0);
-    if (magnification != 1)
-        m_records.writeReals(Record::Mag, {magnification});
-    if (quarterTurns(orient) != 0)
-        m_records.writeReals(Record::Angle, {double(orientToDegrees(orient))});
+    records.write(type);
+    records.writeString(Record::Sname, placement.structure);
+    records.writeTransform(placement.orient, placement.magnification);
 }
 
 void Writer::endReference(const cdb::inst& instance)

@@ -4,6 +4,8 @@
 #include "translators/gds/gdsRecordWriter.h"
 #include "translators/gds/gdsWriteOptions.h"
 
+#include <unordered_map>
+
 namespace io::gds {
 
 /// One write of one stream.
@@ -37,8 +39,11 @@ private:
     void writeAref(const cdb::inst& array, const Placement& placement, int firstRow, int firstColumn);
     void gdsWriteViaInst(const cdb::viaInst& via);
     void writeFlatVia(const cdb::viaInst& via);
-    void beginReference(Record type, const Placement& placement);
-    void writeTransform(orient_t orient, double magnification);
+    /// SREF, SNAME, STRANS, and MAG and ANGLE where they are needed.
+    template <class Output>
+    static void beginReference(BasicRecordWriter<Output>& records, Record type, const Placement& placement);
+    /// The start of an SREF of `master` at its size, encoded at its first use.
+    std::string_view srefStart(const cdb::cellView& master, const Placement& placement);
     void endReference(const cdb::inst& instance);
     void writeName(int attribute, const char* name, const char* kind);
     void writeProperty(int attribute, std::string_view value);
@@ -86,6 +91,24 @@ private:
         const cdb::cellView* view = nullptr;
         std::string_view structure;
     } m_lastMaster;
+    /// The starts of SREFs at their size, by master and orientation: all placements of a master in one
+    /// orientation begin with the same records, and a layout may have millions. Those of the last
+    /// placement are at hand, since placements often come in runs.
+    struct MasterTurned {
+        const cdb::cellView* master;
+        orient_t orient;
+
+        friend bool operator==(const MasterTurned&, const MasterTurned&) = default;
+    };
+    struct MasterTurnedHash {
+        size_t operator()(const MasterTurned& key) const
+        {
+            return std::hash<const cdb::cellView*>()(key.master) ^ key.orient;
+        }
+    };
+    std::unordered_map<MasterTurned, EncodedRecords, MasterTurnedHash> m_srefStarts;
+    MasterTurned m_lastSrefKey{};
+    const EncodedRecords* m_lastSrefStart = nullptr;
     /// The pairs of the last layer that had some.
     int m_pairsOfLayer = INT_MIN;
     Pairs m_pairs;

@@ -153,7 +153,7 @@ void Writer::writeLabel(const cdb::label& label, Pairs pairs)
         beginShape(Record::Text, pair);
         m_records.writeBits(Record::Presentation,
                             horizontalAlign(label.align()) | verticalAlign(label.align()) << 2);
-        writeTransform(label.orient(), label.height());
+        m_records.writeTransform(label.orient(), label.height());
         m_records.writePoint(label.origin());
         m_records.writeString(Record::String, label.theLabel());
         m_records.write(Record::EndEl);

@@ -3,6 +3,7 @@
 #include "translators/oasis/oasisReaderState.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -12,8 +13,9 @@ constexpr uint64_t largestCount = UINT16_MAX;
 /// An angle that is no multiple of 90 degrees is rounded toward zero to one, with a warning.
 orient_t getOrient(double angle, bool flip, const char* cellName)
 {
-    // Nearly every placement has one of these.
-    for (const int turns : {0, 1, 2, 3}) {
+    // Nearly every placement has a whole number of quarter turns, below a full turn.
+    if (angle >= 0 && angle < 360) {
+        const int turns = static_cast<int>(angle / 90);
         if (angle == 90 * turns)
             return makeOrient(turns, flip);
     }
@@ -44,7 +46,7 @@ const std::string& io_OasisIn::placedCell(const char* name)
 {
     // Placements come in runs of one cell.
     State& state = *m_state;
-    if (state.placedName != name) {
+    if (std::strcmp(state.placedName.c_str(), name) != 0) {
         state.placedName = name;
         state.placedCell = inCase(name);
     }

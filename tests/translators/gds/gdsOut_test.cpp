@@ -1,5 +1,6 @@
 #include "libcpp/cpp_exception.h"
 #include "tests/support/support.h"
+#include "tests/translators/gds/gdsBytes.h"
 #include "translators/gds/gdsRecordWriter.h"
 
 #include <filesystem>
@@ -220,6 +221,53 @@ TEST_F(GdsOut, ArraysAndWiresSayWhatTheyAre)
     EXPECT_EQ(count(records, "\t\tPathType : 4\n"), 2U);
     EXPECT_THAT(records, HasSubstr("\t\tBegin Extension : 14\n\t\tEnd Extension : 14\n"));
     EXPECT_THAT(records, HasSubstr("\t\tBegin Extension : 5\n\t\tEnd Extension : 7\n"));
+}
+
+TEST_F(GdsOut, EachReferenceSpellsOutItsMasterAndTransformWhateverCameBefore)
+{
+    view("A").dbCreateRect({0, 0, 10, 10}, metal);
+    view("B").dbCreateRect({0, 0, 20, 10}, metal);
+    const struct {
+        const char* master;
+        orient_t orient;
+        double magnification;
+        Gds transform;
+    } cases[] = {
+        {"A", R0, 1, bits(STRANS, 0)},
+        {"A", R0, 1, bits(STRANS, 0)},
+        {"A", MX, 1, bits(STRANS, 0x8000)},
+        {"B", MX, 1, bits(STRANS, 0x8000)},
+        {"A", R90, 1, {bits(STRANS, 0), reals(ANGLE, {90})}},
+        {"A", R90, 2, {bits(STRANS, 0), reals(MAG, {2}), reals(ANGLE, {90})}},
+        {"A", MYR90, 1, {bits(STRANS, 0x8000), reals(ANGLE, {270})}},
+        {"A", R0, 1, bits(STRANS, 0)},
+        {"A", R0, 0.5, {bits(STRANS, 0), reals(MAG, {0.5})}},
+        {"B", MX, 1, bits(STRANS, 0x8000)},
+        {"B", R180, 1, {bits(STRANS, 0), reals(ANGLE, {180})}},
+    };
+    Gds expected;
+    int x = 0;
+    for (const auto& c : cases) {
+        view("TOP").dbCreateInst(view(c.master).masterName(), {x, 0}, c.orient, c.magnification);
+        expected = {expected, sref(c.master, x, 0, c.transform)};
+        x += 100;
+        // An array of the same master and transform between placements.
+        if (c.orient == MX) {
+            view("TOP").dbCreateArray(view(c.master).masterName(), {0, 100}, MX, 1,
+                                      {.rows = 2, .columns = 3, .rowPitch = 20, .columnPitch = 30});
+            expected = {expected, element(AREF, {text(SNAME, c.master), c.transform, shorts(COLROW, {3, 2}),
+                                                 xy({{0, 100}, {90, 100}, {0, 140}})})};
+        }
+    }
+    lib().dbBindInstMasters();
+    const std::string path = tempPath("references.gds");
+    ASSERT_THAT(runSteps({"write-gds", path}), Succeeds());
+
+    const std::string bytes = readFile(path);
+    const size_t start = bytes.find(text(STRNAME, "TOP").bytes);
+    ASSERT_NE(start, std::string::npos);
+    const size_t first = start + text(STRNAME, "TOP").bytes.size();
+    EXPECT_EQ(hex(bytes.substr(first, bytes.find(none(ENDSTR).bytes, first) - first)), hex(expected.bytes));
 }
 
 TEST_F(GdsOut, SplitWiresAndAreasKeepTheirOutline)
