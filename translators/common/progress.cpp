@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
+
 namespace io {
 namespace {
 
@@ -26,8 +28,21 @@ const StatusBarWidgets& widgets()
 
 void processEvents()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    if (!QCoreApplication::instance())
+        return;
+    // Handling events asks the system about the host's sources of events, a system call each time, and
+    // readers call this every few thousand records. Without a window, where no one watches a reader's
+    // progress, events are handled at most every 5 ms.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto interval = std::chrono::milliseconds(5);
+    thread_local Clock::time_point last;
+    if (!appWindow()) {
+        const Clock::time_point now = Clock::now();
+        if (now - last < interval)
+            return;
+        last = now;
+    }
+    QCoreApplication::processEvents();
 }
 
 StatusProgress::StatusProgress(uint64_t total, const char* format)

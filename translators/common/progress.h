@@ -7,7 +7,8 @@
 
 namespace io {
 
-/// Lets the host handle its pending events. Call it on the thread of the host's window.
+/// Lets the host handle its pending events. Call it on the thread of the host's window. Without a window, it
+/// does so at most every 5 ms.
 void processEvents();
 
 /// A progress bar in the status bar of the host's window, for as long as this object lives. Without a window
