@@ -14,7 +14,8 @@ namespace cdb {
 /// stays small, up to a size from which on they stay the same, so that a long list ends in little unused
 /// room. An entry is found by its position in a few steps.
 ///
-/// The chunks come from an arena, which backs them with memory ahead of their use, and go with it.
+/// Full chunks come from an arena, which backs them with memory ahead of their use, and go with it. The few
+/// small ones come from the heap: in a small arena's blocks, which double too, they would leave more unused.
 template <class T>
 class chunkedList {
     static_assert(std::is_trivially_destructible_v<T>, "an arena runs no destructors");
@@ -22,6 +23,11 @@ class chunkedList {
 
 public:
     explicit chunkedList(cppArena& storage) : m_storage(storage) { addChunk(); }
+    ~chunkedList()
+    {
+        for (size_t chunk = 0; chunk < m_chunks.size() && chunk < doublings; ++chunk)
+            delete[] m_chunks[chunk];
+    }
     chunkedList(const chunkedList&) = delete;
     chunkedList& operator=(const chunkedList&) = delete;
 
@@ -144,7 +150,9 @@ private:
     [[gnu::noinline]] void addChunk()
     {
         const size_t capacity = capacityOf(m_chunks.size());
-        m_next = m_chunks.emplace_back(static_cast<T*>(m_storage.allocate(capacity * sizeof(T))));
+        m_next = m_chunks.emplace_back(m_chunks.size() < doublings
+                                           ? new T[capacity]
+                                           : static_cast<T*>(m_storage.allocate(capacity * sizeof(T))));
         m_chunkEnd = m_next + capacity;
     }
 
