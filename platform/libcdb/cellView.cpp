@@ -77,7 +77,7 @@ T* cellView::add(T* object, const Rect& objectBox)
 {
     std::unique_ptr<lpp>& objects = m_layers[object->layer()];
     if (!objects)
-        objects = std::make_unique<lpp>(object->layer());
+        objects = std::make_unique<lpp>(object->layer(), m_arena);
     Rect box = objectBox;
     objects->add(object, box);
     box.unionWith(m_box);
@@ -296,28 +296,28 @@ std::vector<lpp*> cellView::getLppList() const
 }
 
 template <class T>
-liveRange<T, dbObj> cellView::objectsOn(int layer) const
+layerRange<T> cellView::objectsOn(int layer) const
 {
     const lpp* objects = getLpp(layer);
-    return objects ? objects->as<T>() : liveRange<T, dbObj>();
+    return objects ? objects->as<T>() : layerRange<T>();
 }
 
-liveRange<shape, dbObj> cellView::shapes(int layer) const
+layerRange<shape> cellView::shapes(int layer) const
 {
-    return layer == Layer::Instances ? liveRange<shape, dbObj>() : objectsOn<shape>(layer);
+    return layer == Layer::Instances ? layerRange<shape>() : objectsOn<shape>(layer);
 }
 
-liveRange<inst, dbObj> cellView::insts() const
+layerRange<inst> cellView::insts() const
 {
     return objectsOn<inst>(Layer::Instances);
 }
 
-liveRange<viaInst, dbObj> cellView::viaInsts() const
+layerRange<viaInst> cellView::viaInsts() const
 {
     return objectsOn<viaInst>(Layer::ViaInstances);
 }
 
-liveRange<mpp, dbObj> cellView::mpps() const
+layerRange<mpp> cellView::mpps() const
 {
     return objectsOn<mpp>(Layer::MultiPartPaths);
 }

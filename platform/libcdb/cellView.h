@@ -141,10 +141,10 @@ public:
     /// The layers that have been used, by rising number.
     std::vector<lpp*> getLppList() const;
     /// The shapes on a layer.
-    liveRange<shape, dbObj> shapes(int layer) const;
-    liveRange<inst, dbObj> insts() const;
-    liveRange<viaInst, dbObj> viaInsts() const;
-    liveRange<mpp, dbObj> mpps() const;
+    layerRange<shape> shapes(int layer) const;
+    layerRange<inst> insts() const;
+    layerRange<viaInst> viaInsts() const;
+    layerRange<mpp> mpps() const;
     liveRange<net> nets() const { return m_nets.all(); }
     liveRange<pin> pins() const { return m_pins.all(); }
 
@@ -192,7 +192,7 @@ private:
     inst* createInst(ObjKind kind, const MasterName& master, Point origin, orient_t orient,
                      double magnification, const Grid& grid, std::string_view name);
     template <class T>
-    liveRange<T, dbObj> objectsOn(int layer) const;
+    layerRange<T> objectsOn(int layer) const;
     size_t countOn(int layer) const;
 
     void setBbox(const Rect& box);

@@ -6,7 +6,7 @@ bool hierarchyWalk::from(cellView& top)
 {
     struct Level {
         cellView* view;
-        liveRange<inst, dbObj>::iterator next;
+        layerRange<inst>::iterator next;
     };
     std::vector<Level> stack;
     const auto enter = [&](cellView& view) {

@@ -141,7 +141,7 @@ Rect PlacementsBox::box() const
     return box;
 }
 
-Rect inst::boxOf(liveRange<inst, dbObj> placements)
+Rect inst::boxOf(layerRange<inst> placements)
 {
     PlacementsBox around;
     for (const inst* placement : placements)

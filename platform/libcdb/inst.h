@@ -2,6 +2,7 @@
 
 #include "libcdb/dbObj.h"
 #include "libcdb/layer.h"
+#include "libcdb/lpp.h"
 #include "libcdb/nameTable.h"
 
 #include <unordered_map>
@@ -84,7 +85,7 @@ public:
     Rect bBox() const;
     Rect getBoundary() const;
     /// The box around the placements' boxes.
-    static Rect boxOf(liveRange<inst, dbObj> placements);
+    static Rect boxOf(layerRange<inst> placements);
 
     PlacementStatus placementStatus() const { return m_status; }
     void setPlacementStatus(PlacementStatus status) { m_status = status; }

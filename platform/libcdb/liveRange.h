@@ -1,38 +1,70 @@
 #pragma once
 
+#include "libcdb/chunkedList.h"
+
 #include <iterator>
 #include <vector>
 
 namespace cdb {
 
+/// A place in a list whose entries may move as it grows, and so is kept by its position.
+template <class Entries>
+class positionCursor {
+public:
+    positionCursor() = default;
+    explicit positionCursor(const Entries* entries) : m_entries(entries) {}
+
+    bool atEnd() const { return !m_entries || m_position >= m_entries->size(); }
+    auto operator*() const { return (*m_entries)[m_position]; }
+    bool hasAhead(size_t distance) const { return m_position + distance < m_entries->size(); }
+    auto ahead(size_t distance) const { return (*m_entries)[m_position + distance]; }
+    void advance() { ++m_position; }
+
+private:
+    const Entries* m_entries = nullptr;
+    size_t m_position = 0;
+};
+
+/// How a walk keeps its place in `Entries`: by the list's own cursor where it has one.
+template <class Entries>
+struct cursorOf {
+    using type = positionCursor<Entries>;
+};
+template <class Entries>
+requires requires
+{
+    typename Entries::cursor;
+}
+struct cursorOf<Entries> {
+    using type = typename Entries::cursor;
+};
+
 /// A walk over database objects in the order of their creation. It skips deleted objects, survives deletion
 /// and creation (it reaches what is added on the way), and walks may nest.
 ///
-/// The objects are held as `Stored` and handed out as `T`.
-template <class T, class Stored = T>
+/// The objects are held as `Stored` in `Entries` and handed out as `T`.
+template <class T, class Stored = T, class Entries = std::vector<Stored*>>
 class liveRange {
 public:
-    using Entries = std::vector<Stored*>;
-
     class iterator {
     public:
         using value_type = T*;
         using difference_type = std::ptrdiff_t;
 
         iterator() = default;
-        explicit iterator(const Entries* entries) : m_entries(entries) { skipDeleted(); }
+        explicit iterator(const Entries* entries) : m_cursor(entries) { skipDeleted(); }
 
-        T* operator*() const { return static_cast<T*>((*m_entries)[m_index]); }
-        bool operator==(std::default_sentinel_t) const { return !m_entries || m_index >= m_entries->size(); }
+        T* operator*() const { return static_cast<T*>(*m_cursor); }
+        bool operator==(std::default_sentinel_t) const { return m_cursor.atEnd(); }
         void operator++(int) { ++*this; }
         iterator& operator++()
         {
-            ++m_index;
+            m_cursor.advance();
             // Objects made one after the other on different layers lie apart in memory. Asking for one a few
             // steps ahead, with the points that follow it, keeps a walk over a large layer from waiting for
             // memory at every object.
-            if (m_index + lookAhead < m_entries->size()) {
-                if (const auto* ahead = reinterpret_cast<const char*>((*m_entries)[m_index + lookAhead])) {
+            if (m_cursor.hasAhead(lookAhead)) {
+                if (const auto* ahead = reinterpret_cast<const char*>(m_cursor.ahead(lookAhead))) {
                     __builtin_prefetch(ahead);
                     __builtin_prefetch(ahead + cacheLine);
                 }
@@ -52,15 +84,14 @@ public:
 
         void skipDeleted()
         {
-            while (*this != std::default_sentinel && !isLive((*m_entries)[m_index]))
-                ++m_index;
+            while (!m_cursor.atEnd() && !isLive(*m_cursor))
+                m_cursor.advance();
         }
 
         static constexpr size_t lookAhead = 16;
         static constexpr size_t cacheLine = 64;
 
-        const Entries* m_entries = nullptr;
-        size_t m_index = 0;
+        typename cursorOf<Entries>::type m_cursor;
     };
 
     /// The empty range.

@@ -21,7 +21,7 @@ struct lpp::Tree {
     uint64_t masterChangesSeen = masterChanges;
 };
 
-lpp::lpp(int layer) : m_layer(layer) {}
+lpp::lpp(int layer, cppArena& storage) : m_layer(layer), m_objects(storage) {}
 
 lpp::~lpp() = default;
 

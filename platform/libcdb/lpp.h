@@ -1,15 +1,22 @@
 #pragma once
 
+#include "libcdb/chunkedList.h"
 #include "libcdb/dbObj.h"
 #include "libcdb/liveRange.h"
 
 namespace cdb {
 
+/// The objects of a layer in the order of their creation, as a class that the caller knows all of them to
+/// have.
+template <class T>
+using layerRange = liveRange<T, dbObj, chunkedList<dbObj*>>;
+
 /// The objects that a cell view has on one layer-purpose pair, and their spatial tree. Iterating it gives
 /// them in the order of their creation, as a `liveRange` does.
 class lpp {
 public:
-    explicit lpp(int layer);
+    /// The list of objects takes its storage from `storage`, which must outlive it.
+    lpp(int layer, cppArena& storage);
     ~lpp();
     lpp(const lpp&) = delete;
     lpp& operator=(const lpp&) = delete;
@@ -18,13 +25,13 @@ public:
     /// The number of objects.
     size_t size() const { return m_count; }
 
-    auto begin() const { return liveRange<dbObj>(m_objects).begin(); }
+    auto begin() const { return layerRange<dbObj>(m_objects).begin(); }
     std::default_sentinel_t end() const { return {}; }
     /// The objects as a class that the caller knows all of them to have.
     template <class T>
-    liveRange<T, dbObj> as() const
+    layerRange<T> as() const
     {
-        return liveRange<T, dbObj>(m_objects);
+        return layerRange<T>(m_objects);
     }
 
     /// The box around the objects.
@@ -60,7 +67,7 @@ private:
     void updateTree();
 
     int m_layer;
-    std::vector<dbObj*> m_objects;
+    chunkedList<dbObj*> m_objects;
     size_t m_count = 0;
     Rect m_box;
     bool m_boxIsStale = false;

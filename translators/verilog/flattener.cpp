@@ -88,7 +88,7 @@ public:
 private:
     /// A module on the way down from the top.
     struct Level {
-        cdb::liveRange<cdb::inst, cdb::dbObj>::iterator next;
+        cdb::layerRange<cdb::inst>::iterator next;
         /// How much of `m_name` is the path of the module's instance, with its last '/'.
         size_t prefixLength = 0;
         /// The flat net of each net of the module.
