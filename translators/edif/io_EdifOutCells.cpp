@@ -126,8 +126,15 @@ std::vector<const cdb::label*> Writer::PendingLabels::rest() const
 void Writer::writePorts(const cdb::cellView& view, const WrittenView& written)
 {
     for (const cdb::pin* pin : view.pins()) {
-        line("(port ", definitionOf(written.ports.at(pin->name()), arraySize(*pin)), " (direction ",
-             wordFor(pin->direction()), "))");
+        const std::string port = "port " + definitionOf(written.ports.at(pin->name()), arraySize(*pin)) +
+                                 " (direction " + std::string(wordFor(pin->direction())) + ')';
+        if (pin->dbGetPropList().empty()) {
+            line('(', port, ')');
+            continue;
+        }
+        open(port);
+        writeProperties(*pin);
+        close();
     }
 }
 
@@ -256,12 +263,14 @@ void Writer::writeCircle(const cdb::Rect& box)
 
 void Writer::writeArc(const cdb::arc& arc)
 {
+    // An arc that was drawn through points is written through them, as its rounded centre and radius would
+    // move its ends off them.
     const double start = arc.startAngle();
     const double span = arc.spanAngle();
     open("openshape");
     open("curve");
-    writePoints("arc ",
-                std::array{arc.pointAt(start), arc.pointAt(start + span / 2), arc.pointAt(start + span)});
+    writePoints("arc ", arc.drawnThrough().value_or(std::array{
+                            arc.pointAt(start), arc.pointAt(start + span / 2), arc.pointAt(start + span)}));
     close(2);
 }
 
@@ -346,6 +355,13 @@ void Writer::writeContents(const cdb::cellView& schematic, const WrittenView& wr
     PendingLabels labels(schematic);
     open("contents");
     open("page SH1");
+    for (const cdb::shape* box : schematic.shapes(Layer::Boundaries)) {
+        if (box->kind() == ObjKind::Rectangle) {
+            open("boundingBox");
+            writeRectangle(box->bBox(), "rectangle");
+            close();
+        }
+    }
     for (const cdb::inst* instance : schematic.insts()) {
         if (!isPinInstance(*instance)) {
             openInstance(*instance, names[instance]);
@@ -359,7 +375,9 @@ void Writer::writeContents(const cdb::cellView& schematic, const WrittenView& wr
     std::vector<const cdb::shape*> figures;
     for (const cdb::lpp* objects : schematic.getLppList()) {
         for (const cdb::shape* shape : schematic.shapes(objects->layer())) {
-            if (!shape->getNet() && shape->kind() != ObjKind::Label && shape->layer() != Layer::Boundaries)
+            const bool isBoundingBox =
+                shape->layer() == Layer::Boundaries && shape->kind() == ObjKind::Rectangle;
+            if (!shape->getNet() && shape->kind() != ObjKind::Label && !isBoundingBox)
                 figures.push_back(shape);
         }
     }

@@ -21,8 +21,21 @@ bool isLoneSymbol(const cdb::cellView& view)
     return isSymbol(view) && view.insts().empty() && view.getCell()->cellViews().size() == 1;
 }
 
-CellOutline outlineCell(const cdb::cellView& chosen, bool isLeaf)
+/// A view that instances use, that is neither a symbol nor one of its cell's switch views, and that draws or
+/// places something, stands for its cell: title blocks, power symbols and page frames are often such views,
+/// holding figures, texts and instances of other cells.
+bool isDrawing(const cdb::cellView& view, const SwitchViews& views)
 {
+    const bool isSwitchView = std::ranges::any_of(views.switchViews, [&](const std::string& name) {
+        return view.getCell()->dbFindCellViewByView(name) != nullptr;
+    });
+    return !isSymbol(view) && !isSwitchView && (view.getNumShapes() > 0 || !view.insts().empty());
+}
+
+CellOutline outlineCell(const cdb::cellView& chosen, bool isLeaf, bool isDrawn)
+{
+    if (isDrawn)
+        return {chosen.getCell(), &chosen, false, &chosen, true};
     const cdb::cellView* contents = isLeaf || chosen.insts().empty() ? nullptr : &chosen;
     // A kind belongs to a view name, so after an import all schematics of a library may pass for symbols.
     const auto isProperSymbol = [&](const cdb::cellView* view) {
@@ -48,6 +61,8 @@ std::list<CellOutline> buildCellList(cdb::cellView& top, const NameList& externa
             return {};
         if (isLoneSymbol(master))
             return {&master, true};
+        if (isDrawing(master, views))
+            return {&master, false};
         cdb::cellView* view = views.switchView(instance);
         return {view, view && views.isStop(*view)};
     });
@@ -60,7 +75,9 @@ std::list<CellOutline> buildCellList(cdb::cellView& top, const NameList& externa
     std::list<CellOutline> cells;
     CellSet listed;
     for (const cdb::cellView* view : below.childrenFirst) {
-        cells.push_back(outlineCell(*view, view != &top && views.isStop(*view)));
+        // The top is written as the schematic that it was asked for.
+        const bool isTop = view == &top;
+        cells.push_back(outlineCell(*view, !isTop && views.isStop(*view), !isTop && isDrawing(*view, views)));
         listed.insert(view->getCell());
     }
     // The masters that the walk has passed over, such as the pictures of pins, are referred to all the same.
@@ -68,7 +85,7 @@ std::list<CellOutline> buildCellList(cdb::cellView& top, const NameList& externa
         for (const cdb::inst* instance : user->instances()) {
             const cdb::cellView* master = instance->getMaster();
             if (master && listed.insert(master->getCell()).second)
-                cells.insert(user, outlineCell(*master, true));
+                cells.insert(user, outlineCell(*master, true, isDrawing(*master, views)));
         }
     }
     cells.remove_if(

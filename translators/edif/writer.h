@@ -24,8 +24,9 @@ public:
 private:
     /// A view as the file defines it.
     struct WrittenView {
-        /// What a `viewRef` says.
+        /// What a `viewRef` says, and what the `view` form.
         std::string word;
+        std::string definition;
         std::unordered_map<std::string_view, Identifier> ports;
         struct Array {
             const Identifier* port;
@@ -88,7 +89,7 @@ private:
 
     // The document and its libraries: io_EdifOut.cpp
     void nameCells(const NameList& externalLibs, const std::vector<LibraryOutline>& libraries);
-    void defineView(WrittenView& written, std::string word, const cdb::cellView& view);
+    void defineView(WrittenView& written, const Identifier& name, const cdb::cellView& view);
     void writeHeader();
     void writeStatus();
     void writeExternal(const std::string& libName);

@@ -20,8 +20,8 @@ struct EdifIn : EdifTest {
         EXPECT_THAT(errors, IsEmpty());
         EXPECT_THAT(warnings, IsEmpty());
         EXPECT_THAT(circuitOf(find("gates", "nand2", "symbol")),
-                    ElementsAre("pin A<1:0> INPUT", "pin Y OUTPUT", "pin vdd! INOUT", "net A<1:0>", "net Y",
-                                "net vdd!"));
+                    ElementsAre("pin A<1:0> INPUT", "pin Y OUTPUT load=5", "pin vdd! INOUT", "net A<1:0>",
+                                "net Y", "net vdd!"));
         EXPECT_THAT(circuitOf(find("chip", "stage/a", "sym")),
                     ElementsAre("pin D INPUT", "pin Q OUTPUT", "net D", "net Q"));
         EXPECT_THAT(circuitOf(find("chip", "stage/a", "schematic")),

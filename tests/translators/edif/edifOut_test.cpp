@@ -16,6 +16,12 @@ struct EdifOut : EdifTest {
         return test::readFile(tempPath("out.edf"));
     }
 
+    static std::string withoutTimeStamp(std::string text)
+    {
+        const size_t stamp = text.find("(timestamp ");
+        return text.erase(stamp, text.find(')', stamp) - stamp);
+    }
+
     /// The lines that begin with one of `starts`, without their indentation.
     static Strings linesOf(const std::string& text, const Strings& starts)
     {
@@ -131,10 +137,8 @@ TEST_F(EdifOut, AReadAndAWriteAreAFixpoint)
         {"grouped.edf", "cells", "top", "parts-1 basic", "cells/and2/symbol 0 arc 30,0 r30 -90+180"},
         {"design.edf", "chip", "top", "parts-1 basic",
          "chip/stage/a/schematic inst PIN0 basic/ipin 200,100 o2 use=pin pinName=Q"},
-    };
-    const auto withoutTimeStamp = [](std::string text) {
-        const size_t stamp = text.find("(timestamp ");
-        return text.erase(stamp, text.find(')', stamp) - stamp);
+        {"graphic.edf", "sheets", "top", "parts-1 basic",
+         "sheets/frame/schematic inst logo sheets/gnd 10500,300 o0"},
     };
     for (const auto& c : cases) {
         openHostLibraries();
@@ -153,6 +157,41 @@ TEST_F(EdifOut, AReadAndAWriteAreAFixpoint)
         EXPECT_EQ(withoutTimeStamp(write(c.libName, c.top, c.externals)), withoutTimeStamp(written))
             << c.fixture;
     }
+}
+
+TEST_F(EdifOut, AnArcIsWrittenThroughThePointsThatItWasReadThrough)
+{
+    // Its centre and radius are rounded, so points at its angles would lie off the file's grid points.
+    const Strings arcs[] = {
+        {"(pt 10000 -14000)", "(pt 15191 -14864)", "(pt 20000 -17000)"},
+        {"(pt 20000 -17000)", "(pt 15191 -14864)", "(pt 10000 -14000)"},
+        {"(pt 0 0)", "(pt 1 1)", "(pt 3 0)"},
+        {"(pt -7 3)", "(pt 400 -9)", "(pt -6 4)"},
+        {"(pt 0 0)", "(pt 10 10)", "(pt 0 0)"},
+    };
+    const auto arcPointsOf = [](const std::string& text) {
+        const Strings lines = linesOf(text, {"(arc", "(pt"});
+        const auto arc = std::ranges::find(lines, "(arc");
+        return arc == lines.end() ? Strings() : Strings(arc + 1, arc + 4);
+    };
+    for (const Strings& points : arcs) {
+        db::closeLibs();
+        read("(edif d (library L (cell c (view symbol (viewType SCHEMATIC) (interface (symbol"
+             " (figure device (openShape (curve (arc " +
+             points[0] + points[1] + points[2] +
+             "))))))))"
+             " (cell top (view schematic (viewType SCHEMATIC) (contents"
+             " (instance i (viewRef symbol (cellRef c))))))))");
+        const std::string first = write("L", "top");
+        EXPECT_EQ(arcPointsOf(first), points);
+        db::closeLibs();
+        read(first);
+        EXPECT_EQ(withoutTimeStamp(write("L", "top")), withoutTimeStamp(first)) << points[0];
+    }
+
+    // An arc that was made from its centre and angles is written through its points at them.
+    place("M/top", "M/c")->getMaster()->dbCreateArc({0, 0}, 100, 100, 0, 90, cdb::Layer::Devices);
+    EXPECT_THAT(arcPointsOf(write("M", "top")), ElementsAre("(pt 100 0)", "(pt 71 71)", "(pt 0 100)"));
 }
 
 TEST_F(EdifOut, APinInstanceThatNothingShowsIsDrawnAtItsOrigin)
