@@ -461,6 +461,28 @@ TEST_F(EdifIn, NetlistsBringTheirInstancesAndNets)
         EXPECT_EQ(instances, countOf("(instance ")) << file;
         EXPECT_EQ(nets, countOf("(net ")) << file;
         EXPECT_EQ(terminals, countOf("(instanceref ")) << file;
+
+        // Written from the top and read again, every cell below it keeps its instances and nets.
+        const auto viewsOf = [] {
+            std::map<std::string, std::string> views;
+            for (const cdb::library* each : *db::m_libs) {
+                for (const cdb::cellView* view : each->cellViews()) {
+                    views[cppFormat("%s/%s", each->libName(), view->cellName())] =
+                        cppFormat("%zu %zu", view->getNumInsts(), view->getNumNets());
+                }
+            }
+            return views;
+        };
+        // The top is defined last. The leaf cells have no views, which the writer reports.
+        const cdb::cellView& top = *db::getLibByName("work")->cellViews().back();
+        const std::string written = tempPath("written.edf");
+        ASSERT_THAT(test::runSteps({"library", "work", "write-edif", written, "--cell", top.cellName(),
+                                    "--view", top.viewName()}),
+                    test::ExitsWith(1));
+        const auto before = viewsOf();
+        db::closeLibs();
+        ASSERT_THAT(test::runSteps({"read-edif", written}), test::Succeeds());
+        EXPECT_EQ(viewsOf(), before) << file;
     }
     // Members count from the left of the range, which is a[0:1].
     EXPECT_THAT(circuitOf(find("work", "level1", "level1")), Contains("net alpha[0] omaga.a[1]"));
