@@ -314,8 +314,10 @@ void Writer::writeCommentGraphics(std::span<const cdb::shape* const> figures,
     close();
 }
 
-/// Opens a port implementation, with its `name` form and the displays of the name in it.
-void Writer::openPortImplementation(const PortReference& port, const PortLabels& labels)
+/// Opens a port implementation, with its `name` form and the displays of the name in it, and the properties
+/// of `described` unless it is null.
+void Writer::openPortImplementation(const PortReference& port, const PortLabels& labels,
+                                    const cdb::pin* described)
 {
     open("portImplementation");
     line(port.before, "(name ", port.word);
@@ -330,6 +332,8 @@ void Writer::openPortImplementation(const PortReference& port, const PortLabels&
         writeDisplay(*label, "(figureGroupOverride instance)");
     --m_level;
     line(')', port.after);
+    if (described)
+        writeProperties(*described);
 }
 
 /// The figures of a pin, which are where it is connected.
@@ -411,10 +415,12 @@ void Writer::openInstance(const cdb::inst& instance, const Identifier& name)
 }
 
 /// The port implementations of a pin that has no pin instance: one for each label that the reader would put
-/// in place of a name, and at least one in a schematic. The first takes the pin's shapes.
+/// in place of a name, and at least one in a schematic. The first takes the pin's shapes, and in a
+/// schematic its properties.
 void Writer::writePortImplementations(const cdb::pin& pin, const WrittenView& written, PendingLabels& labels,
                                       bool isSymbol)
 {
+    const bool isDescribed = !isSymbol && !m_implemented.contains(pin.name());
     std::vector<const cdb::label*> names = labels.take(Layer::InstanceText, pin.name());
     // In a symbol, a bit of an array may be implemented on its own.
     for (int member = 0; isSymbol && member < arraySize(pin); ++member) {
@@ -430,7 +436,8 @@ void Writer::writePortImplementations(const cdb::pin& pin, const WrittenView& wr
         const std::string_view text = name ? std::string_view(name->theLabel()) : pin.name();
         openPortImplementation(
             referToPort(&written, text),
-            {labels.take(Layer::PinText, text), name ? std::vector{name} : std::vector<const cdb::label*>()});
+            {labels.take(Layer::PinText, text), name ? std::vector{name} : std::vector<const cdb::label*>()},
+            isDescribed && name == names.front() ? &pin : nullptr);
         if (name == names.front())
             writeConnectLocation(shapes);
         close();
@@ -451,13 +458,15 @@ void Writer::writePins(const cdb::cellView& schematic, const WrittenView& writte
         const cdb::pin* pin = schematic.dbFindPinByName(name);
         const std::vector<const cdb::shape*> shapes =
             isFirst && pin ? pinShapesOf(*pin, false) : std::vector<const cdb::shape*>();
+        // A schematic's pins are described here, as the interface may be another view's, or not be read.
+        const cdb::pin* described = isFirst ? pin : nullptr;
         const PortLabels shown = {isFirst ? labels.take(Layer::PinText, name)
                                           : std::vector<const cdb::label*>(),
                                   labels.take(Layer::InstanceText, name, 1)};
         if (shapes.empty() && shown.pinText.empty() && shown.names.empty()) {
-            openUndrawnPinInstance(*instance, referToPort(&written, name));
+            openUndrawnPinInstance(*instance, referToPort(&written, name), described);
         } else {
-            openPortImplementation(referToPort(&written, name), shown);
+            openPortImplementation(referToPort(&written, name), shown, described);
             writeConnectLocation(shapes);
         }
         openInstance(*instance, names.at(instance));
@@ -469,7 +478,8 @@ void Writer::writePins(const cdb::cellView& schematic, const WrittenView& writte
 
 /// Opens the port implementation of a pin instance that the schematic draws nothing for: its name beside it,
 /// and its origin as where it is connected.
-void Writer::openUndrawnPinInstance(const cdb::inst& instance, const PortReference& port)
+void Writer::openUndrawnPinInstance(const cdb::inst& instance, const PortReference& port,
+                                    const cdb::pin* described)
 {
     open("portImplementation");
     line(port.before, "(name ", port.word);
@@ -480,6 +490,8 @@ void Writer::openUndrawnPinInstance(const cdb::inst& instance, const PortReferen
     close();
     --m_level;
     line(')', port.after);
+    if (described)
+        writeProperties(*described);
     open("connectLocation");
     line("(figure pin (dot ", instance.origin(), "))");
     close();

@@ -122,14 +122,16 @@ private:
     std::string displayGroupOf(const cdb::label& label);
     void writeCommentGraphics(std::span<const cdb::shape* const> figures,
                               std::span<const cdb::label* const> labels);
-    void openPortImplementation(const PortReference& port, const PortLabels& labels);
+    void openPortImplementation(const PortReference& port, const PortLabels& labels,
+                                const cdb::pin* described = nullptr);
     void writeConnectLocation(std::span<const cdb::shape* const> shapes);
     void writeContents(const cdb::cellView& schematic, const WrittenView& written);
     const WrittenView* writtenMaster(const cdb::inst& instance) const;
     void openInstance(const cdb::inst& instance, const Identifier& name);
     void writePortImplementations(const cdb::pin& pin, const WrittenView& written, PendingLabels& labels,
                                   bool isSymbol);
-    void openUndrawnPinInstance(const cdb::inst& instance, const PortReference& port);
+    void openUndrawnPinInstance(const cdb::inst& instance, const PortReference& port,
+                                const cdb::pin* described);
     void writePins(const cdb::cellView& schematic, const WrittenView& written, const InstanceNames& names,
                    PendingLabels& labels);
     void writeNets(const cdb::cellView& schematic, const WrittenView& written, const InstanceNames& instances,
