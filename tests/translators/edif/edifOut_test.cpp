@@ -194,6 +194,38 @@ TEST_F(EdifOut, AnArcIsWrittenThroughThePointsThatItWasReadThrough)
     EXPECT_THAT(arcPointsOf(write("M", "top")), ElementsAre("(pt 100 0)", "(pt 71 71)", "(pt 0 100)"));
 }
 
+TEST_F(EdifOut, ANetlistThatYosysWritesComesBackWhole)
+{
+    const std::string source = writeFile("adder.v", R"(
+        module fa(input a, b, ci, output s, co);
+          assign s = a ^ b ^ ci, co = a & b | ci & (a ^ b);
+        endmodule
+        module top(input [1:0] x, y, output [2:0] z);
+          wire c;
+          fa low(x[0], y[0], 1'b0, z[0], c), high(x[1], y[1], c, z[1], z[2]);
+        endmodule)");
+    const std::string netlist = tempPath("netlist.edf");
+    ASSERT_THAT(test::runProgram({"yosys", "-q", "-p",
+                                  "read_verilog " + source + "; synth -top top; write_edif " + netlist}),
+                test::Succeeds());
+    const auto circuits = [] {
+        return std::pair(
+            circuitOf(find("DESIGN", "fa", "VIEW_NETLIST")),
+            circuitOf(*db::getLibByName("DESIGN")->dbFindCellByName("top")->cellViews().front()));
+    };
+
+    // Its primitives are declared in an external library, which the file cannot fill.
+    ASSERT_THAT(test::runSteps({"--quiet", "library", "LIB", "read-edif", netlist}), test::Succeeds());
+    const auto before = circuits();
+    EXPECT_THAT(before.first, SizeIs(Gt(8)));
+    const std::string written = tempPath("written.edf");
+    test::runSteps({"library", "DESIGN", "write-edif", written, "--cell", "top", "--view", "VIEW_NETLIST",
+                    "--external", "LIB"});
+    db::closeLibs();
+    ASSERT_THAT(test::runSteps({"--quiet", "library", "LIB", "read-edif", written}), test::Succeeds());
+    EXPECT_EQ(circuits(), before);
+}
+
 TEST_F(EdifOut, APinInstanceThatNothingShowsIsDrawnAtItsOrigin)
 {
     place("L/top", "L/leaf");
