@@ -215,8 +215,10 @@ Reader::Placed Reader::place(const std::string& name, const Item& viewRef)
             library.text.c_str(), library.text.c_str());
         return {};
     }
-    // Nothing that the file says can fill a library that it does not define, such as "basic".
-    if (!m_filledLibraries.contains(lib) && !lib->dbFindCellViewByName(cell.text, view.text)) {
+    // Nothing that the file says can fill a library that it does not define, such as "basic". Each master
+    // is reported with the first instance of it.
+    if (!m_filledLibraries.contains(lib) && !lib->dbFindCellViewByName(cell.text, view.text) &&
+        m_missingMasters.insert(library.text + '/' + cell.text + '/' + view.text).second) {
         m_missingMasterLimit([&] {
             db::warnNoPrompt("Master %s/%s/%s of instance %s not found\n", library.text.c_str(),
                              cell.text.c_str(), view.text.c_str(), name.c_str());

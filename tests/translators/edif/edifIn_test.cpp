@@ -343,6 +343,7 @@ TEST_F(EdifIn, WhatCannotBeConnectedIsReportedWhenItIsRead)
     db::createLib("basic")->dbOpenCellView("ipin", "symbol", 'a');
     read("(edif d (library L (cell c (view schematic (viewType SCHEMATIC) (contents"
          " (instance PIN0 (viewRef symbolr (cellRef iopin (libraryRef basic))))"
+         " (instance PIN2 (viewRef symbolr (cellRef iopin (libraryRef basic))))"
          " (instance PIN1 (viewRef symbol (cellRef ipin (libraryRef basic))))"
          " (instance I80976 (viewRef symbol (cellRef res (libraryRef L))))"
          " (net N81061 (joined (portRef &2 (instanceRef I80976))))"
