@@ -36,7 +36,9 @@ CellOutline outlineCell(const cdb::cellView& chosen, bool isLeaf, bool isDrawn)
 {
     if (isDrawn)
         return {chosen.getCell(), &chosen, false, &chosen, true};
-    const cdb::cellView* contents = isLeaf || chosen.insts().empty() ? nullptr : &chosen;
+    // A schematic that only draws, such as a sheet of notes, is written as well.
+    const bool hasContents = !chosen.insts().empty() || (!isSymbol(chosen) && chosen.getNumShapes() > 0);
+    const cdb::cellView* contents = isLeaf || !hasContents ? nullptr : &chosen;
     // A kind belongs to a view name, so after an import all schematics of a library may pass for symbols.
     const auto isProperSymbol = [&](const cdb::cellView* view) {
         return isSymbol(*view) && view != contents && !cppIsEqual(view->viewName(), "schematic");
@@ -49,7 +51,7 @@ CellOutline outlineCell(const cdb::cellView& chosen, bool isLeaf, bool isDrawn)
     }
     // Some editors keep a primitive's picture in its schematic.
     const bool isPicture = chosen.insts().empty() && !chosen.shapes(cdb::Layer::Devices).empty();
-    return {chosen.getCell(), &chosen, isPicture, contents};
+    return {chosen.getCell(), &chosen, isPicture, isPicture ? nullptr : contents};
 }
 
 /// The cells of the hierarchy, each after those that it uses.
