@@ -2,6 +2,7 @@
 
 #include "translators/common/switchViews.h"
 
+#include <functional>
 #include <list>
 #include <unordered_set>
 
@@ -83,13 +84,16 @@ std::list<CellOutline> buildCellList(cdb::cellView& top, const NameList& externa
         listed.insert(view->getCell());
     }
     // The masters that the walk has passed over, such as the pictures of pins, are referred to all the same.
-    for (auto user = cells.begin(); user != cells.end(); ++user) {
+    // Each is listed before its first user, and a drawing among them after the masters that it places.
+    const std::function<void(std::list<CellOutline>::iterator)> listMastersOf = [&](auto user) {
         for (const cdb::inst* instance : user->instances()) {
             const cdb::cellView* master = instance->getMaster();
             if (master && listed.insert(master->getCell()).second)
-                cells.insert(user, outlineCell(*master, true, isDrawing(*master, views)));
+                listMastersOf(cells.insert(user, outlineCell(*master, true, isDrawing(*master, views))));
         }
-    }
+    };
+    for (auto user = cells.begin(); user != cells.end(); ++user)
+        listMastersOf(user);
     cells.remove_if(
         [&](const CellOutline& cell) { return externalLibs.contains(cell.cell->lib()->libName()); });
     return cells;

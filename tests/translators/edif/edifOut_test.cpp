@@ -226,6 +226,28 @@ TEST_F(EdifOut, ANetlistThatYosysWritesComesBackWhole)
     EXPECT_EQ(circuits(), before);
 }
 
+TEST_F(EdifOut, ADrawingIsWrittenAfterWhatItPlaces)
+{
+    // The walk does not enter the picture of a pin, which may be a drawing that places another.
+    cdb::library& lib = *db::createLib("L");
+    cdb::cellView& arrow = *lib.dbOpenCellView("arrow", "1", 'a');
+    arrow.dbCreateLine(std::array{cdb::Point(0, 0), cdb::Point(10, 0)}, cdb::Layer::Devices);
+    cdb::cellView& pin = *lib.dbOpenCellView("port", "1", 'a');
+    pin.dbAddProp("type", "pin");
+    pin.dbCreateInst(arrow.masterName(), {}, R0, 1.0, "a");
+    cdb::cellView& top = *lib.dbOpenCellView("top", "schematic", 'a');
+    top.dbCreateInst(pin.masterName(), {}, R0, 1.0, "P1")->dbAddProp("pinName", "A");
+    top.dbCreatePin("A", top.dbCreateNet("A"), db_PinDirection::Input);
+    lib.dbBindInstMasters();
+    EXPECT_THAT(linesOf(write("L", "top"), {"(cell", "(view"}),
+                ElementsAre("(cell arrow (cellType GENERIC)", "(view (rename &1 \"1\") (viewType GRAPHIC)",
+                            "(cell port (cellType GENERIC)", "(view (rename &1 \"1\") (viewType NETLIST)",
+                            "(viewRef &1 (cellRef arrow (libraryRef L)))", "(cell top (cellType GENERIC)",
+                            "(view schematic  (viewType SCHEMATIC)",
+                            "(viewRef &1 (cellRef port (libraryRef L)))"));
+    EXPECT_THAT(errors, IsEmpty());
+}
+
 TEST_F(EdifOut, APinInstanceThatNothingShowsIsDrawnAtItsOrigin)
 {
     place("L/top", "L/leaf");
