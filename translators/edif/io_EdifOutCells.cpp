@@ -359,6 +359,7 @@ void Writer::writeContents(const cdb::cellView& schematic, const WrittenView& wr
     PendingLabels labels(schematic);
     open("contents");
     open("page SH1");
+    // A bounding box is a rectangle, and the boundary layer holds nothing else that the file could say.
     for (const cdb::shape* box : schematic.shapes(Layer::Boundaries)) {
         if (box->kind() == ObjKind::Rectangle) {
             open("boundingBox");
@@ -379,9 +380,7 @@ void Writer::writeContents(const cdb::cellView& schematic, const WrittenView& wr
     std::vector<const cdb::shape*> figures;
     for (const cdb::lpp* objects : schematic.getLppList()) {
         for (const cdb::shape* shape : schematic.shapes(objects->layer())) {
-            const bool isBoundingBox =
-                shape->layer() == Layer::Boundaries && shape->kind() == ObjKind::Rectangle;
-            if (!shape->getNet() && shape->kind() != ObjKind::Label && !isBoundingBox)
+            if (!shape->getNet() && shape->kind() != ObjKind::Label && shape->layer() != Layer::Boundaries)
                 figures.push_back(shape);
         }
     }
