@@ -140,6 +140,13 @@ arc* cellView::dbCreateArc(Point centre, int xRadius, int yRadius, double startA
     return createShape<arc>({}, layer, centre, radiusOf(xRadius), radiusOf(yRadius), startAngle, spanAngle);
 }
 
+arc* cellView::dbCreateArc(const std::array<Point, 3>& through, Point centre, int radius, double startAngle,
+                           double spanAngle, int layer)
+{
+    return createShape<arc>({}, layer, centre, radiusOf(radius), radiusOf(radius), startAngle, spanAngle,
+                            through);
+}
+
 label* cellView::dbCreateLabel(Point origin, std::string_view text, orient_t orient, double height,
                                db_TextAlign align, int layer)
 {

@@ -85,6 +85,10 @@ public:
     ellipse* dbCreateEllipse(Point centre, int xRadius, int yRadius, int layer,
                              unsigned numPoints = ellipse::defaultPoints);
     arc* dbCreateArc(Point centre, int xRadius, int yRadius, double startAngle, double spanAngle, int layer);
+    /// The same for a circular arc that was drawn through three points, which it keeps: its start, a point on
+    /// it and its end.
+    arc* dbCreateArc(const std::array<Point, 3>& through, Point centre, int radius, double startAngle,
+                     double spanAngle, int layer);
     label* dbCreateLabel(Point origin, std::string_view text, orient_t orient, double height,
                          db_TextAlign align, int layer);
     /// Null when the library has no via, or no template, of that name.

@@ -4,6 +4,9 @@
 #include "libcdb/dbObj.h"
 #include "libcdb/stroke.h"
 
+#include <array>
+#include <optional>
+
 /// Where a label's origin lies in its text: 3 x horizontal + vertical.
 enum class db_TextAlign : uint8_t {
     LeftTop,
@@ -211,14 +214,22 @@ public:
     std::vector<Point> createPolygon() const;
     Rect bBox() const { return Rect::around(createPolygon()); }
 
+    /// Its start, a point on it and its end, where it was made through them. Its centre and radius are
+    /// rounded to whole units, so the points of its curve at its angles may lie a unit or two away from
+    /// these.
+    const std::optional<std::array<Point, 3>>& drawnThrough() const { return m_through; }
+
 private:
     friend class cellView;
-    arc(int layer, Point centre, int xRadius, int yRadius, double start, double span)
-        : ellipse(layer, centre, xRadius, yRadius, defaultPoints, ObjKind::Arc), m_start(start), m_span(span)
+    arc(int layer, Point centre, int xRadius, int yRadius, double start, double span,
+        const std::optional<std::array<Point, 3>>& through = std::nullopt)
+        : ellipse(layer, centre, xRadius, yRadius, defaultPoints, ObjKind::Arc), m_start(start), m_span(span),
+          m_through(through)
     {}
 
     double m_start;
     double m_span;
+    std::optional<std::array<Point, 3>> m_through;
 };
 
 /// A text. Its box is its origin.

@@ -166,6 +166,10 @@ void cellView::changeUnits(dbObj& object, unitChange& change)
         change(curve.m_centre);
         change(curve.m_xRadius);
         change(curve.m_yRadius);
+        if (object.kind() == ObjKind::Arc && static_cast<arc&>(object).m_through) {
+            for (Point& point : *static_cast<arc&>(object).m_through)
+                change(point);
+        }
         break;
     }
     case ObjKind::Mpp:

@@ -70,6 +70,13 @@ const char* skipSpace(const char* at)
     return at;
 }
 
+/// Where the first item of a file stands, behind blanks and a byte order mark.
+const char* startOf(const std::string& text)
+{
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    return skipSpace(text.data() + (text.starts_with(byteOrderMark) ? byteOrderMark.size() : 0));
+}
+
 std::string_view wordAt(const char* start)
 {
     const char* at = start;
@@ -192,12 +199,15 @@ const Item& Document::unfolded(const Item& form)
     return m_unfolded.front();
 }
 
+bool beginsWithEdifForm(const std::string& text)
+{
+    const char* at = startOf(text);
+    return *at == '(' && keywords[wordAt(skipSpace(at + 1))] == Keyword::Edif;
+}
+
 const char* Document::firstBracket() const
 {
-    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-
-    const char* at =
-        skipSpace(m_text.data() + (m_text.starts_with(byteOrderMark) ? byteOrderMark.size() : 0));
+    const char* at = startOf(m_text);
     if (*at == '(')
         return at;
     if (at[std::strcspn(at, ")\n")] == ')')

@@ -99,6 +99,9 @@ inline Items Item::arguments(size_t skipped) const
     return items;
 }
 
+/// Whether `text` begins with an `edif` form, after blanks and a byte order mark.
+bool beginsWithEdifForm(const std::string& text);
+
 /// The first form of a file, parsed into one array. Its items point into its text.
 ///
 /// Instances and nets are the bulk of a large file, and their items would take three times its size. So they

@@ -74,6 +74,8 @@ void Reader::read(const Item& top)
         addSolderDots(*schematic);
     for (const auto& [lowerCase, unimplemented] : m_unimplemented)
         unimplemented.limit.reportCount("Unimplemented keyword '" + unimplemented.keyword + '\'');
+    m_missingMasterLimit.reportCount("Masters not found");
+    m_sharedTerminalLimit.reportCount("Terminals on two nets");
 }
 
 Reader::Handler Reader::handlerFor(Keyword keyword)
@@ -219,6 +221,7 @@ void Reader::keyLibrary(const Item& form)
     const Nested nested(m_in);
     const bool isTheHosts = cppIsEqualNoCase(names.name, "basic");
     m_in = {.library = isTheHosts ? nullptr : db::createLib(names.name), .libraryNames = &names};
+    m_filledLibraries.insert(m_in.library);
     parse(form.arguments(1));
 }
 
@@ -275,7 +278,11 @@ void Reader::keyVisible(const Item& form)
 
 void io_EdifIn::read(QString fileName, bool useFileUnits)
 {
-    io::edif::Document document(cppStreamReader(fileName.toStdString()).readAll());
+    std::string text = cppStreamReader(fileName.toStdString()).readAll();
+    // A gzip file, a netlist or a stream would otherwise be read as far as it looks like one.
+    if (!io::edif::beginsWithEdifForm(text))
+        return db::error("%s is not an EDIF file\n", qUtf8Printable(fileName));
+    io::edif::Document document(std::move(text));
     if (const io::edif::Item* top = document.top()) {
         io::edif::Reader(document, useFileUnits).read(*top);
         io::edif::bindOpenLibraries();

@@ -208,9 +208,21 @@ Reader::Placed Reader::place(const std::string& name, const Item& viewRef)
     CellNames* cellNames = resolve(libraryNames ? &libraryNames->cells : nullptr, cell);
     ViewNames* viewNames = resolve(cellNames ? &cellNames->views : nullptr, view);
 
-    if (!db::getLibByName(library.text)) {
-        db::errorNoPrompt("Library %s not found!\n", library.text.c_str());
+    const cdb::library* lib = db::getLibByName(library.text);
+    if (!lib) {
+        db::errorNoPrompt(
+            "Library %s not found! Open it before the file is read: library %s before read-edif\n",
+            library.text.c_str(), library.text.c_str());
         return {};
+    }
+    // Nothing that the file says can fill a library that it does not define, such as "basic". Each master
+    // is reported with the first instance of it.
+    if (!m_filledLibraries.contains(lib) && !lib->dbFindCellViewByName(cell.text, view.text) &&
+        m_missingMasters.insert(library.text + '/' + cell.text + '/' + view.text).second) {
+        m_missingMasterLimit([&] {
+            db::warnNoPrompt("Master %s/%s/%s of instance %s not found\n", library.text.c_str(),
+                             cell.text.c_str(), view.text.c_str(), name.c_str());
+        });
     }
     const cdb::MasterName master{library.text, cell.text, view.text};
     return {m_in.cellView->dbCreateInst(master, m_placement.point, m_placement.orient, 1.0, name), viewNames};
@@ -277,9 +289,17 @@ void Reader::connect(const Item& portRef, const Item& instanceRef)
 
     const std::string port = portName(portRef[0], placed.master);
     if (port.empty())
-        malformed(portRef);
-    else if (!placed.instance->dbFindInstPinByName(port))
+        return malformed(portRef);
+    const cdb::instPin* terminal = placed.instance->dbFindInstPinByName(port);
+    if (!terminal)
         placed.instance->dbCreateInstPin(m_in.net, port);
+    else if (terminal->getNet() != m_in.net && m_sharedTerminals.insert(terminal).second) {
+        m_sharedTerminalLimit([&] {
+            db::warnNoPrompt("Terminal %s of instance %s is on the nets %s and %s; it is kept on %s\n",
+                             terminal->name(), placed.instance->name(), terminal->getNet()->name(),
+                             m_in.net->name(), terminal->getNet()->name());
+        });
+    }
 }
 
 } // namespace io::edif

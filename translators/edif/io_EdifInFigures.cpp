@@ -209,9 +209,10 @@ void Reader::keyArc(const Item& form)
     const auto arc = arcThrough(m_points[0], m_points[1], m_points[2]);
     if (!arc)
         return addLine(m_points, "arc");
-    addFigure(
-        m_in.cellView->dbCreateArc(arc->centre, arc->radius, arc->radius, arc->start, arc->span, m_layer),
-        "arc", IsPort::Never);
+    // The arc keeps the points, which are on the file's grid; its centre and radius are rounded.
+    const std::array through{m_points[0], m_points[1], m_points[2]};
+    addFigure(m_in.cellView->dbCreateArc(through, arc->centre, arc->radius, arc->start, arc->span, m_layer),
+              "arc", IsPort::Never);
 }
 
 void Reader::keyShape(const Item& form)

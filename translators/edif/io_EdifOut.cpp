@@ -14,6 +14,9 @@ namespace {
 constexpr int schematicLayers[] = {cdb::Layer::Devices, cdb::Layer::Wires, cdb::Layer::Pins,
                                    cdb::Layer::Instances};
 
+const Identifier symbolView{"symbol", "symbol"};
+const Identifier schematicView{"schematic", "schematic"};
+
 std::string valueForm(const std::string& text)
 {
     return "(string " + quoted(text, "/:") + ')';
@@ -74,7 +77,7 @@ void Writer::nameCells(const NameList& externalLibs, const std::vector<LibraryOu
 
     const auto declare = [&](const cdb::cellView* view) {
         if (view && externalLibs.contains(view->libName()) && !m_externalViews.contains(view))
-            defineView(m_externalViews[view], m_viewNames[view->viewName()].word, *view);
+            defineView(m_externalViews[view], m_viewNames[view->viewName()], *view);
     };
     for (const cdb::library* lib : *db::m_libs) {
         for (const cdb::cellView* view : lib->cellViews()) {
@@ -84,18 +87,22 @@ void Writer::nameCells(const NameList& externalLibs, const std::vector<LibraryOu
     }
     for (const LibraryOutline& library : libraries) {
         for (const CellOutline& cell : library.cells) {
-            // A cell that is only a schematic is one view, which is read back as one.
-            defineView(m_libraryViews[cell.cell], cell.interface == cell.contents ? "schematic" : "symbol",
-                       *cell.interface);
+            // A drawing keeps the name of its view. A cell that is only a schematic is one view, which is
+            // read back as one.
+            const Identifier& name = cell.isDrawing ? m_viewNames[cell.contents->viewName()]
+                                     : cell.interface == cell.contents ? schematicView
+                                                                       : symbolView;
+            defineView(m_libraryViews[cell.cell], name, *cell.interface);
             for (const cdb::inst* instance : cell.instances())
                 declare(instance->getMaster());
         }
     }
 }
 
-void Writer::defineView(WrittenView& written, std::string word, const cdb::cellView& view)
+void Writer::defineView(WrittenView& written, const Identifier& name, const cdb::cellView& view)
 {
-    written.word = std::move(word);
+    written.word = name.word;
+    written.definition = name.definition();
     NameSpace names;
     for (const cdb::pin* pin : view.pins())
         names.reserve(pin->name());
@@ -144,7 +151,7 @@ void Writer::writeExternal(const std::string& libName)
             continue;
         open("cell ", m_cellNamesByLibrary[lib->libName()][cell->name()].definition(), " (cellType GENERIC)");
         for (const cdb::cellView* view : views) {
-            open("view ", m_viewNames[view->viewName()].definition(), " (viewType GRAPHIC)");
+            open("view ", m_externalViews[view].definition, " (viewType GRAPHIC)");
             open("interface");
             writePorts(*view, m_externalViews[view]);
             close(2);
@@ -163,7 +170,12 @@ void Writer::writeLibrary(const LibraryOutline& library)
     for (const CellOutline& cell : library.cells) {
         const WrittenView& written = m_libraryViews[cell.cell];
         open("cell ", m_cellNamesByLibrary[libName][cell.cell->name()].definition(), " (cellType GENERIC)");
-        open("view ", written.word, "  (viewType SCHEMATIC)");
+        // The reader puts the contents of a schematic into the view "schematic", and those of other types
+        // into the view of their name.
+        const char* type = !cell.isDrawing                      ? "  (viewType SCHEMATIC)"
+                           : cell.contents->getNumShapes() == 0 ? " (viewType NETLIST)"
+                                                                : " (viewType GRAPHIC)";
+        open("view ", written.definition, type);
         writeInterface(cell, written);
         if (cell.contents)
             writeContents(*cell.contents, written);

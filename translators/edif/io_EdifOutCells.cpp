@@ -126,8 +126,15 @@ std::vector<const cdb::label*> Writer::PendingLabels::rest() const
 void Writer::writePorts(const cdb::cellView& view, const WrittenView& written)
 {
     for (const cdb::pin* pin : view.pins()) {
-        line("(port ", definitionOf(written.ports.at(pin->name()), arraySize(*pin)), " (direction ",
-             wordFor(pin->direction()), "))");
+        const std::string port = "port " + definitionOf(written.ports.at(pin->name()), arraySize(*pin)) +
+                                 " (direction " + std::string(wordFor(pin->direction())) + ')';
+        if (pin->dbGetPropList().empty()) {
+            line('(', port, ')');
+            continue;
+        }
+        open(port);
+        writeProperties(*pin);
+        close();
     }
 }
 
@@ -256,12 +263,14 @@ void Writer::writeCircle(const cdb::Rect& box)
 
 void Writer::writeArc(const cdb::arc& arc)
 {
+    // An arc that was drawn through points is written through them, as its rounded centre and radius would
+    // move its ends off them.
     const double start = arc.startAngle();
     const double span = arc.spanAngle();
     open("openshape");
     open("curve");
-    writePoints("arc ",
-                std::array{arc.pointAt(start), arc.pointAt(start + span / 2), arc.pointAt(start + span)});
+    writePoints("arc ", arc.drawnThrough().value_or(std::array{
+                            arc.pointAt(start), arc.pointAt(start + span / 2), arc.pointAt(start + span)}));
     close(2);
 }
 
@@ -305,8 +314,10 @@ void Writer::writeCommentGraphics(std::span<const cdb::shape* const> figures,
     close();
 }
 
-/// Opens a port implementation, with its `name` form and the displays of the name in it.
-void Writer::openPortImplementation(const PortReference& port, const PortLabels& labels)
+/// Opens a port implementation, with its `name` form and the displays of the name in it, and the properties
+/// of `described` unless it is null.
+void Writer::openPortImplementation(const PortReference& port, const PortLabels& labels,
+                                    const cdb::pin* described)
 {
     open("portImplementation");
     line(port.before, "(name ", port.word);
@@ -321,6 +332,8 @@ void Writer::openPortImplementation(const PortReference& port, const PortLabels&
         writeDisplay(*label, "(figureGroupOverride instance)");
     --m_level;
     line(')', port.after);
+    if (described)
+        writeProperties(*described);
 }
 
 /// The figures of a pin, which are where it is connected.
@@ -346,6 +359,14 @@ void Writer::writeContents(const cdb::cellView& schematic, const WrittenView& wr
     PendingLabels labels(schematic);
     open("contents");
     open("page SH1");
+    // A bounding box is a rectangle, and the boundary layer holds nothing else that the file could say.
+    for (const cdb::shape* box : schematic.shapes(Layer::Boundaries)) {
+        if (box->kind() == ObjKind::Rectangle) {
+            open("boundingBox");
+            writeRectangle(box->bBox(), "rectangle");
+            close();
+        }
+    }
     for (const cdb::inst* instance : schematic.insts()) {
         if (!isPinInstance(*instance)) {
             openInstance(*instance, names[instance]);
@@ -393,10 +414,12 @@ void Writer::openInstance(const cdb::inst& instance, const Identifier& name)
 }
 
 /// The port implementations of a pin that has no pin instance: one for each label that the reader would put
-/// in place of a name, and at least one in a schematic. The first takes the pin's shapes.
+/// in place of a name, and at least one in a schematic. The first takes the pin's shapes, and in a
+/// schematic its properties.
 void Writer::writePortImplementations(const cdb::pin& pin, const WrittenView& written, PendingLabels& labels,
                                       bool isSymbol)
 {
+    const bool isDescribed = !isSymbol && !m_implemented.contains(pin.name());
     std::vector<const cdb::label*> names = labels.take(Layer::InstanceText, pin.name());
     // In a symbol, a bit of an array may be implemented on its own.
     for (int member = 0; isSymbol && member < arraySize(pin); ++member) {
@@ -412,7 +435,8 @@ void Writer::writePortImplementations(const cdb::pin& pin, const WrittenView& wr
         const std::string_view text = name ? std::string_view(name->theLabel()) : pin.name();
         openPortImplementation(
             referToPort(&written, text),
-            {labels.take(Layer::PinText, text), name ? std::vector{name} : std::vector<const cdb::label*>()});
+            {labels.take(Layer::PinText, text), name ? std::vector{name} : std::vector<const cdb::label*>()},
+            isDescribed && name == names.front() ? &pin : nullptr);
         if (name == names.front())
             writeConnectLocation(shapes);
         close();
@@ -433,13 +457,15 @@ void Writer::writePins(const cdb::cellView& schematic, const WrittenView& writte
         const cdb::pin* pin = schematic.dbFindPinByName(name);
         const std::vector<const cdb::shape*> shapes =
             isFirst && pin ? pinShapesOf(*pin, false) : std::vector<const cdb::shape*>();
+        // A schematic's pins are described here, as the interface may be another view's, or not be read.
+        const cdb::pin* described = isFirst ? pin : nullptr;
         const PortLabels shown = {isFirst ? labels.take(Layer::PinText, name)
                                           : std::vector<const cdb::label*>(),
                                   labels.take(Layer::InstanceText, name, 1)};
         if (shapes.empty() && shown.pinText.empty() && shown.names.empty()) {
-            openUndrawnPinInstance(*instance, referToPort(&written, name));
+            openUndrawnPinInstance(*instance, referToPort(&written, name), described);
         } else {
-            openPortImplementation(referToPort(&written, name), shown);
+            openPortImplementation(referToPort(&written, name), shown, described);
             writeConnectLocation(shapes);
         }
         openInstance(*instance, names.at(instance));
@@ -451,7 +477,8 @@ void Writer::writePins(const cdb::cellView& schematic, const WrittenView& writte
 
 /// Opens the port implementation of a pin instance that the schematic draws nothing for: its name beside it,
 /// and its origin as where it is connected.
-void Writer::openUndrawnPinInstance(const cdb::inst& instance, const PortReference& port)
+void Writer::openUndrawnPinInstance(const cdb::inst& instance, const PortReference& port,
+                                    const cdb::pin* described)
 {
     open("portImplementation");
     line(port.before, "(name ", port.word);
@@ -462,6 +489,8 @@ void Writer::openUndrawnPinInstance(const cdb::inst& instance, const PortReferen
     close();
     --m_level;
     line(')', port.after);
+    if (described)
+        writeProperties(*described);
     open("connectLocation");
     line("(figure pin (dot ", instance.origin(), "))");
     close();

@@ -2,6 +2,7 @@
 
 #include "translators/common/switchViews.h"
 
+#include <functional>
 #include <list>
 #include <unordered_set>
 
@@ -21,9 +22,24 @@ bool isLoneSymbol(const cdb::cellView& view)
     return isSymbol(view) && view.insts().empty() && view.getCell()->cellViews().size() == 1;
 }
 
-CellOutline outlineCell(const cdb::cellView& chosen, bool isLeaf)
+/// A view that instances use, that is neither a symbol nor one of its cell's switch views, and that draws or
+/// places something, stands for its cell: title blocks, power symbols and page frames are often such views,
+/// holding figures, texts and instances of other cells.
+bool isDrawing(const cdb::cellView& view, const SwitchViews& views)
 {
-    const cdb::cellView* contents = isLeaf || chosen.insts().empty() ? nullptr : &chosen;
+    const bool isSwitchView = std::ranges::any_of(views.switchViews, [&](const std::string& name) {
+        return view.getCell()->dbFindCellViewByView(name) != nullptr;
+    });
+    return !isSymbol(view) && !isSwitchView && (view.getNumShapes() > 0 || !view.insts().empty());
+}
+
+CellOutline outlineCell(const cdb::cellView& chosen, bool isLeaf, bool isDrawn)
+{
+    if (isDrawn)
+        return {chosen.getCell(), &chosen, false, &chosen, true};
+    // A schematic that only draws, such as a sheet of notes, is written as well.
+    const bool hasContents = !chosen.insts().empty() || (!isSymbol(chosen) && chosen.getNumShapes() > 0);
+    const cdb::cellView* contents = isLeaf || !hasContents ? nullptr : &chosen;
     // A kind belongs to a view name, so after an import all schematics of a library may pass for symbols.
     const auto isProperSymbol = [&](const cdb::cellView* view) {
         return isSymbol(*view) && view != contents && !cppIsEqual(view->viewName(), "schematic");
@@ -36,7 +52,7 @@ CellOutline outlineCell(const cdb::cellView& chosen, bool isLeaf)
     }
     // Some editors keep a primitive's picture in its schematic.
     const bool isPicture = chosen.insts().empty() && !chosen.shapes(cdb::Layer::Devices).empty();
-    return {chosen.getCell(), &chosen, isPicture, contents};
+    return {chosen.getCell(), &chosen, isPicture, isPicture ? nullptr : contents};
 }
 
 /// The cells of the hierarchy, each after those that it uses.
@@ -48,6 +64,8 @@ std::list<CellOutline> buildCellList(cdb::cellView& top, const NameList& externa
             return {};
         if (isLoneSymbol(master))
             return {&master, true};
+        if (isDrawing(master, views))
+            return {&master, false};
         cdb::cellView* view = views.switchView(instance);
         return {view, view && views.isStop(*view)};
     });
@@ -60,17 +78,22 @@ std::list<CellOutline> buildCellList(cdb::cellView& top, const NameList& externa
     std::list<CellOutline> cells;
     CellSet listed;
     for (const cdb::cellView* view : below.childrenFirst) {
-        cells.push_back(outlineCell(*view, view != &top && views.isStop(*view)));
+        // The top is written as the schematic that it was asked for.
+        const bool isTop = view == &top;
+        cells.push_back(outlineCell(*view, !isTop && views.isStop(*view), !isTop && isDrawing(*view, views)));
         listed.insert(view->getCell());
     }
     // The masters that the walk has passed over, such as the pictures of pins, are referred to all the same.
-    for (auto user = cells.begin(); user != cells.end(); ++user) {
+    // Each is listed before its first user, and a drawing among them after the masters that it places.
+    const std::function<void(std::list<CellOutline>::iterator)> listMastersOf = [&](auto user) {
         for (const cdb::inst* instance : user->instances()) {
             const cdb::cellView* master = instance->getMaster();
             if (master && listed.insert(master->getCell()).second)
-                cells.insert(user, outlineCell(*master, true));
+                listMastersOf(cells.insert(user, outlineCell(*master, true, isDrawing(*master, views))));
         }
-    }
+    };
+    for (auto user = cells.begin(); user != cells.end(); ++user)
+        listMastersOf(user);
     cells.remove_if(
         [&](const CellOutline& cell) { return externalLibs.contains(cell.cell->lib()->libName()); });
     return cells;

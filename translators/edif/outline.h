@@ -13,8 +13,11 @@ struct CellOutline {
     const cdb::cellView* interface;
     /// Whether that view's figures are a symbol.
     bool hasSymbol;
-    /// Null unless the view that was named or walked has instances.
+    /// Null unless the view that was named or walked has instances, or is a schematic that draws something.
     const cdb::cellView* contents;
+    /// Whether the view is a drawing of its own, such as a title block or a page frame, that is written whole
+    /// under its own name.
+    bool isDrawing = false;
 
     auto instances() const { return contents ? contents->insts() : decltype(contents->insts())(); }
 };

@@ -204,6 +204,14 @@ private:
         WarningLimit limit{WarningLimit::NoticeFollowsLast};
     };
     std::map<std::string, Unimplemented> m_unimplemented;
+    /// Those that the file defines, and so may fill with the masters of its instances.
+    std::unordered_set<const cdb::library*> m_filledLibraries;
+    /// As "LIB/CELL/VIEW", those that have been reported missing.
+    cppStringSet m_missingMasters;
+    WarningLimit m_missingMasterLimit{WarningLimit::NoticeFollowsLast};
+    /// Those that a second net has named, each reported once.
+    std::unordered_set<const cdb::instPin*> m_sharedTerminals;
+    WarningLimit m_sharedTerminalLimit{WarningLimit::NoticeFollowsLast};
 };
 
 /// Enters the name that `item` defines into `scope`.

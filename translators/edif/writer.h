@@ -24,8 +24,9 @@ public:
 private:
     /// A view as the file defines it.
     struct WrittenView {
-        /// What a `viewRef` says.
+        /// What a `viewRef` says, and what the `view` form.
         std::string word;
+        std::string definition;
         std::unordered_map<std::string_view, Identifier> ports;
         struct Array {
             const Identifier* port;
@@ -88,7 +89,7 @@ private:
 
     // The document and its libraries: io_EdifOut.cpp
     void nameCells(const NameList& externalLibs, const std::vector<LibraryOutline>& libraries);
-    void defineView(WrittenView& written, std::string word, const cdb::cellView& view);
+    void defineView(WrittenView& written, const Identifier& name, const cdb::cellView& view);
     void writeHeader();
     void writeStatus();
     void writeExternal(const std::string& libName);
@@ -121,14 +122,16 @@ private:
     std::string displayGroupOf(const cdb::label& label);
     void writeCommentGraphics(std::span<const cdb::shape* const> figures,
                               std::span<const cdb::label* const> labels);
-    void openPortImplementation(const PortReference& port, const PortLabels& labels);
+    void openPortImplementation(const PortReference& port, const PortLabels& labels,
+                                const cdb::pin* described = nullptr);
     void writeConnectLocation(std::span<const cdb::shape* const> shapes);
     void writeContents(const cdb::cellView& schematic, const WrittenView& written);
     const WrittenView* writtenMaster(const cdb::inst& instance) const;
     void openInstance(const cdb::inst& instance, const Identifier& name);
     void writePortImplementations(const cdb::pin& pin, const WrittenView& written, PendingLabels& labels,
                                   bool isSymbol);
-    void openUndrawnPinInstance(const cdb::inst& instance, const PortReference& port);
+    void openUndrawnPinInstance(const cdb::inst& instance, const PortReference& port,
+                                const cdb::pin* described);
     void writePins(const cdb::cellView& schematic, const WrittenView& written, const InstanceNames& names,
                    PendingLabels& labels);
     void writeNets(const cdb::cellView& schematic, const WrittenView& written, const InstanceNames& instances,

@@ -185,6 +185,7 @@ void fill(cellView& top, cellView& leaf, int metal, int cut)
     top.dbCreateVSeg({5, 0}, {5, 20}, 5, stroke);
     top.dbCreateEllipse({5, 6}, 7, 8, 6);
     top.dbCreateArc({5, 6}, 7, 8, 0, 90, 7);
+    top.dbCreateArc({Point(10, 0), Point(7, 7), Point(0, 10)}, {0, 0}, 10, 0, 90, 10);
     top.dbCreateLabel({9, 10}, "a", R0, 0.5, db_TextAlign::Centre, 8);
     top.dbCreateViaInst("v12", {100, 0}, R0);
     top.dbCreateMPP("guard", corners);
@@ -265,6 +266,7 @@ TEST_F(Library, NewUnitsRescaleAllThatItHolds)
                  v.insert(v.end(), {curve.origin().x, curve.origin().y, curve.xRadius(), curve.yRadius()});
              }
          }},
+        {"points of an arc", 1, [&](Distances& v) { add(v, *first<arc>(top, 10).drawnThrough()); }},
         {"label", 1, [&](Distances& v) { add(v, std::array{first<label>(top, 8).origin()}); }},
         {"via instance", 1, [&](Distances& v) { add(v, std::array{(*top.viaInsts().begin())->origin()}); }},
         {"multi-part path", 1, [&](Distances& v) { add(v, (*top.mpps().begin())->points()); }},

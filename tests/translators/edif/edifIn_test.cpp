@@ -20,8 +20,8 @@ struct EdifIn : EdifTest {
         EXPECT_THAT(errors, IsEmpty());
         EXPECT_THAT(warnings, IsEmpty());
         EXPECT_THAT(circuitOf(find("gates", "nand2", "symbol")),
-                    ElementsAre("pin A<1:0> INPUT", "pin Y OUTPUT", "pin vdd! INOUT", "net A<1:0>", "net Y",
-                                "net vdd!"));
+                    ElementsAre("pin A<1:0> INPUT", "pin Y OUTPUT load=5", "pin vdd! INOUT", "net A<1:0>",
+                                "net Y", "net vdd!"));
         EXPECT_THAT(circuitOf(find("chip", "stage/a", "sym")),
                     ElementsAre("pin D INPUT", "pin Q OUTPUT", "net D", "net Q"));
         EXPECT_THAT(circuitOf(find("chip", "stage/a", "schematic")),
@@ -322,7 +322,8 @@ TEST_F(EdifIn, AFaultyFormIsReportedAndTheRestIsRead)
         {"(figure wire\n(path (pointList (pt 0 0) (pt 1))))", "Malformed 'path' form at line 2\n"},
         {"(figure wire (rectangle (pt 0 0) (pt 1 3000000000)))", "Malformed 'rectangle' form at line 1\n"},
         {"(instance i (viewRef v))", "Malformed 'instance' form at line 1\n"},
-        {"(instance i (viewRef v (cellRef c (libraryRef basic))))", "Library basic not found!\n"},
+        {"(instance i (viewRef v (cellRef c (libraryRef basic))))",
+         "Library basic not found! Open it before the file is read: library basic before read-edif\n"},
         {"(external far)", "Failed to find external library far\n"},
         {"(contents)", "Malformed 'contents' form at line 1\n"},
         {"stray", "Unexpected 'stray' at line 1\n"},
@@ -337,16 +338,39 @@ TEST_F(EdifIn, AFaultyFormIsReportedAndTheRestIsRead)
     }
 }
 
+TEST_F(EdifIn, WhatCannotBeConnectedIsReportedWhenItIsRead)
+{
+    db::createLib("basic")->dbOpenCellView("ipin", "symbol", 'a');
+    read("(edif d (library L (cell c (view schematic (viewType SCHEMATIC) (contents"
+         " (instance PIN0 (viewRef symbolr (cellRef iopin (libraryRef basic))))"
+         " (instance PIN2 (viewRef symbolr (cellRef iopin (libraryRef basic))))"
+         " (instance PIN1 (viewRef symbol (cellRef ipin (libraryRef basic))))"
+         " (instance I80976 (viewRef symbol (cellRef res (libraryRef L))))"
+         " (net N81061 (joined (portRef &2 (instanceRef I80976))))"
+         " (net GND (joined (portRef &2 (instanceRef I80976)) (portRef &1 (instanceRef I80976))))"
+         " (net N3 (joined (portRef &2 (instanceRef I80976)))))))))");
+    EXPECT_THAT(warnings,
+                ElementsAre("Master basic/iopin/symbolr of instance PIN0 not found\n",
+                            "Terminal &2 of instance I80976 is on the nets N81061 and GND; it is kept "
+                            "on N81061\n"));
+    EXPECT_THAT(circuitOf(find("L", "c", "schematic")),
+                IsSupersetOf({"net N81061 I80976.&2", "net GND I80976.&1", "net N3"}));
+}
+
 TEST_F(EdifIn, AnUnknownKeywordIsReportedUpToTheLimitAndCounted)
 {
     db::m_MaxErrCount = 3;
     readContents(
-        "(designator \"U1\") (Designator \"U2\") (portInstance a) (DESIGNATOR \"U3\") (designator \"U4\")");
+        "(designator \"U1\") (Designator \"U2\") (portInstance a) (DESIGNATOR \"U3\") (designator \"U4\")"
+        " (netBundle a) (netBundle b) (netBundle c) (netBundle d) (netBundle e)");
     EXPECT_THAT(warnings,
                 ElementsAre("Unimplemented keyword 'designator'\n", "Unimplemented keyword 'Designator'\n",
                             "Unimplemented keyword 'portInstance'\n", "Unimplemented keyword 'DESIGNATOR'\n",
+                            "Further warnings will be suppressed\n", "Unimplemented keyword 'netBundle'\n",
+                            "Unimplemented keyword 'netBundle'\n", "Unimplemented keyword 'netBundle'\n",
                             "Further warnings will be suppressed\n",
-                            "Unimplemented keyword 'designator': 4 in all\n"));
+                            "Unimplemented keyword 'designator': 4 in all\n",
+                            "Unimplemented keyword 'netBundle': 5 in all\n"));
 }
 
 TEST_F(EdifIn, BrokenSyntaxIsAnErrorAndMakesNothing)
@@ -359,9 +383,12 @@ TEST_F(EdifIn, BrokenSyntaxIsAnErrorAndMakesNothing)
         {start + std::string(100'000, '(') + std::string(100'001, ')'), "nested too deeply"},
         {start + std::string("\n\0\1)", 4), "Binary data at line 2"},
         {start + std::string("\"\0\")", 4), "Binary data"},
-        {"", "no ending bracket!"},
-        {"\x1f\x8b\x08", "no ending bracket!"},
-        {"edif (d)", "no leading bracket!"},
+        {"", "bad.edf is not an EDIF file\n"},
+        {"\x1f\x8b\x08", "bad.edf is not an EDIF file\n"},
+        {std::string("\0\6\0\2\0\3", 6), "bad.edf is not an EDIF file\n"},
+        {"* netlist\n.SUBCKT inv a y\n.ENDS\n", "bad.edf is not an EDIF file\n"},
+        {"edif (d)", "bad.edf is not an EDIF file\n"},
+        {"(edifice (library L))", "bad.edf is not an EDIF file\n"},
     };
     for (const auto& [text, message] : cases) {
         const test::Outcome outcome = test::runSteps({"read-edif", writeFile("bad.edf", text)});
@@ -435,6 +462,28 @@ TEST_F(EdifIn, NetlistsBringTheirInstancesAndNets)
         EXPECT_EQ(instances, countOf("(instance ")) << file;
         EXPECT_EQ(nets, countOf("(net ")) << file;
         EXPECT_EQ(terminals, countOf("(instanceref ")) << file;
+
+        // Written from the top and read again, every cell below it keeps its instances and nets.
+        const auto viewsOf = [] {
+            std::map<std::string, std::string> views;
+            for (const cdb::library* each : *db::m_libs) {
+                for (const cdb::cellView* view : each->cellViews()) {
+                    views[cppFormat("%s/%s", each->libName(), view->cellName())] =
+                        cppFormat("%zu %zu", view->getNumInsts(), view->getNumNets());
+                }
+            }
+            return views;
+        };
+        // The top is defined last. The leaf cells have no views, which the writer reports.
+        const cdb::cellView& top = *db::getLibByName("work")->cellViews().back();
+        const std::string written = tempPath("written.edf");
+        ASSERT_THAT(test::runSteps({"library", "work", "write-edif", written, "--cell", top.cellName(),
+                                    "--view", top.viewName()}),
+                    test::ExitsWith(1));
+        const auto before = viewsOf();
+        db::closeLibs();
+        ASSERT_THAT(test::runSteps({"read-edif", written}), test::Succeeds());
+        EXPECT_EQ(viewsOf(), before) << file;
     }
     // Members count from the left of the range, which is a[0:1].
     EXPECT_THAT(circuitOf(find("work", "level1", "level1")), Contains("net alpha[0] omaga.a[1]"));

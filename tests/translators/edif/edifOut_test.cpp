@@ -16,6 +16,12 @@ struct EdifOut : EdifTest {
         return test::readFile(tempPath("out.edf"));
     }
 
+    static std::string withoutTimeStamp(std::string text)
+    {
+        const size_t stamp = text.find("(timestamp ");
+        return text.erase(stamp, text.find(')', stamp) - stamp);
+    }
+
     /// The lines that begin with one of `starts`, without their indentation.
     static Strings linesOf(const std::string& text, const Strings& starts)
     {
@@ -131,10 +137,8 @@ TEST_F(EdifOut, AReadAndAWriteAreAFixpoint)
         {"grouped.edf", "cells", "top", "parts-1 basic", "cells/and2/symbol 0 arc 30,0 r30 -90+180"},
         {"design.edf", "chip", "top", "parts-1 basic",
          "chip/stage/a/schematic inst PIN0 basic/ipin 200,100 o2 use=pin pinName=Q"},
-    };
-    const auto withoutTimeStamp = [](std::string text) {
-        const size_t stamp = text.find("(timestamp ");
-        return text.erase(stamp, text.find(')', stamp) - stamp);
+        {"graphic.edf", "sheets", "top", "parts-1 basic",
+         "sheets/frame/schematic inst logo sheets/gnd 10500,300 o0"},
     };
     for (const auto& c : cases) {
         openHostLibraries();
@@ -153,6 +157,95 @@ TEST_F(EdifOut, AReadAndAWriteAreAFixpoint)
         EXPECT_EQ(withoutTimeStamp(write(c.libName, c.top, c.externals)), withoutTimeStamp(written))
             << c.fixture;
     }
+}
+
+TEST_F(EdifOut, AnArcIsWrittenThroughThePointsThatItWasReadThrough)
+{
+    // Its centre and radius are rounded, so points at its angles would lie off the file's grid points.
+    const Strings arcs[] = {
+        {"(pt 10000 -14000)", "(pt 15191 -14864)", "(pt 20000 -17000)"},
+        {"(pt 20000 -17000)", "(pt 15191 -14864)", "(pt 10000 -14000)"},
+        {"(pt 0 0)", "(pt 1 1)", "(pt 3 0)"},
+        {"(pt -7 3)", "(pt 400 -9)", "(pt -6 4)"},
+        {"(pt 0 0)", "(pt 10 10)", "(pt 0 0)"},
+    };
+    const auto arcPointsOf = [](const std::string& text) {
+        const Strings lines = linesOf(text, {"(arc", "(pt"});
+        const auto arc = std::ranges::find(lines, "(arc");
+        return arc == lines.end() ? Strings() : Strings(arc + 1, arc + 4);
+    };
+    for (const Strings& points : arcs) {
+        db::closeLibs();
+        read("(edif d (library L (cell c (view symbol (viewType SCHEMATIC) (interface (symbol"
+             " (figure device (openShape (curve (arc " +
+             points[0] + points[1] + points[2] +
+             "))))))))"
+             " (cell top (view schematic (viewType SCHEMATIC) (contents"
+             " (instance i (viewRef symbol (cellRef c))))))))");
+        const std::string first = write("L", "top");
+        EXPECT_EQ(arcPointsOf(first), points);
+        db::closeLibs();
+        read(first);
+        EXPECT_EQ(withoutTimeStamp(write("L", "top")), withoutTimeStamp(first)) << points[0];
+    }
+
+    // An arc that was made from its centre and angles is written through its points at them.
+    place("M/top", "M/c")->getMaster()->dbCreateArc({0, 0}, 100, 100, 0, 90, cdb::Layer::Devices);
+    EXPECT_THAT(arcPointsOf(write("M", "top")), ElementsAre("(pt 100 0)", "(pt 71 71)", "(pt 0 100)"));
+}
+
+TEST_F(EdifOut, ANetlistThatYosysWritesComesBackWhole)
+{
+    const std::string source = writeFile("adder.v", R"(
+        module fa(input a, b, ci, output s, co);
+          assign s = a ^ b ^ ci, co = a & b | ci & (a ^ b);
+        endmodule
+        module top(input [1:0] x, y, output [2:0] z);
+          wire c;
+          fa low(x[0], y[0], 1'b0, z[0], c), high(x[1], y[1], c, z[1], z[2]);
+        endmodule)");
+    const std::string netlist = tempPath("netlist.edf");
+    ASSERT_THAT(test::runProgram({"yosys", "-q", "-p",
+                                  "read_verilog " + source + "; synth -top top; write_edif " + netlist}),
+                test::Succeeds());
+    const auto circuits = [] {
+        return std::pair(
+            circuitOf(find("DESIGN", "fa", "VIEW_NETLIST")),
+            circuitOf(*db::getLibByName("DESIGN")->dbFindCellByName("top")->cellViews().front()));
+    };
+
+    // Its primitives are declared in an external library, which the file cannot fill.
+    ASSERT_THAT(test::runSteps({"--quiet", "library", "LIB", "read-edif", netlist}), test::Succeeds());
+    const auto before = circuits();
+    EXPECT_THAT(before.first, SizeIs(Gt(8)));
+    const std::string written = tempPath("written.edf");
+    test::runSteps({"library", "DESIGN", "write-edif", written, "--cell", "top", "--view", "VIEW_NETLIST",
+                    "--external", "LIB"});
+    db::closeLibs();
+    ASSERT_THAT(test::runSteps({"--quiet", "library", "LIB", "read-edif", written}), test::Succeeds());
+    EXPECT_EQ(circuits(), before);
+}
+
+TEST_F(EdifOut, ADrawingIsWrittenAfterWhatItPlaces)
+{
+    // The walk does not enter the picture of a pin, which may be a drawing that places another.
+    cdb::library& lib = *db::createLib("L");
+    cdb::cellView& arrow = *lib.dbOpenCellView("arrow", "1", 'a');
+    arrow.dbCreateLine(std::array{cdb::Point(0, 0), cdb::Point(10, 0)}, cdb::Layer::Devices);
+    cdb::cellView& pin = *lib.dbOpenCellView("port", "1", 'a');
+    pin.dbAddProp("type", "pin");
+    pin.dbCreateInst(arrow.masterName(), {}, R0, 1.0, "a");
+    cdb::cellView& top = *lib.dbOpenCellView("top", "schematic", 'a');
+    top.dbCreateInst(pin.masterName(), {}, R0, 1.0, "P1")->dbAddProp("pinName", "A");
+    top.dbCreatePin("A", top.dbCreateNet("A"), db_PinDirection::Input);
+    lib.dbBindInstMasters();
+    EXPECT_THAT(linesOf(write("L", "top"), {"(cell", "(view"}),
+                ElementsAre("(cell arrow (cellType GENERIC)", "(view (rename &1 \"1\") (viewType GRAPHIC)",
+                            "(cell port (cellType GENERIC)", "(view (rename &1 \"1\") (viewType NETLIST)",
+                            "(viewRef &1 (cellRef arrow (libraryRef L)))", "(cell top (cellType GENERIC)",
+                            "(view schematic  (viewType SCHEMATIC)",
+                            "(viewRef &1 (cellRef port (libraryRef L)))"));
+    EXPECT_THAT(errors, IsEmpty());
 }
 
 TEST_F(EdifOut, APinInstanceThatNothingShowsIsDrawnAtItsOrigin)

@@ -59,7 +59,8 @@ protected:
     {
         Strings lines;
         for (const cdb::pin* pin : view.pins())
-            lines.push_back(cppFormat("pin %s %s", pin->name(), pin->getDirStr()));
+            lines.push_back(
+                cppFormat("pin %s %s%s", pin->name(), pin->getDirStr(), propertiesOf(*pin).c_str()));
         for (const cdb::inst* each : view.insts()) {
             lines.push_back(cppFormat("inst %s %s/%s%s %d,%d o%d%s", each->name(), each->libName(),
                                       each->cellName(), each->getMaster() ? "" : "?", each->origin().x,
