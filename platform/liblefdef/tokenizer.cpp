@@ -1,5 +1,6 @@
 #include "liblefdef/tokenizer.h"
 
+#include "libcpp/cpp_exception.h"
 #include "libcpp/cpp_streamreader.h"
 
 #include <climits>
@@ -37,6 +38,9 @@ int Tokenizer::run(const std::function<void()>& grammar)
     } catch (const SyntaxError& error) {
         m_input.logError(error.message);
         return 1;
+    } catch (const cppException& error) {
+        // What a record's reader refuses is told where it stands in the file.
+        throw cppException(position() + error.what());
     }
 }
 

@@ -99,8 +99,9 @@ void io_DefIn::parseGroup(const defiGroup& record)
         if (!joinGroup(design(), member, record.name))
             db::errorNoPrompt("Inst %s not found for group %s\n", member.c_str(), record.name.c_str());
     }
+    // A group's region is optional: without one the group is its members alone.
     if (record.regionName.empty())
-        return db::errorNoPrompt("Missing region name for group %s\n", record.name.c_str());
+        return;
     for (cdb::shape* region : design().shapes(cdb::Layer::Regions)) {
         if (const char* name = region->dbGetStringProp("name"); name && name == record.regionName)
             region->dbAddProp("group", record.name);

@@ -153,9 +153,15 @@ void LakerReader::parseTech(Item file)
 void LakerReader::parseTechnology(Item section)
 {
     for (const Item line : section.inside().lines()) {
+        if (line.text() != "dbScale")
+            continue;
+        // The scale is the size of a database unit in user units; it must give a whole number of them.
         const double scale = line.words()[1].number().value_or(0);
-        if (line.text() == "dbScale" && scale > 0 && dbFits(1 / scale))
+        if (scale > 0 && dbFits(1 / scale) && dbTruncate(1 / scale) >= 1)
             m_tech->lib()->setDbuPerUU(dbTruncate(1 / scale));
+        else
+            db::error("Line %d: Invalid dbScale %s\n", line.line(),
+                      std::string(line.words()[1].text()).c_str());
     }
 }
 

@@ -95,9 +95,14 @@ void io_CalibreIn::parseError()
 
 void io_CalibreIn::parseRuleDescription(int64_t lines, const std::string& checkName)
 {
+    const int header = m_file.lineNumber();
     m_description = lines == 0 ? checkName : "";
-    for (int64_t i = 0; i < lines && m_file.readLine(); ++i)
+    int64_t read = 0;
+    for (; read < lines && m_file.readLine(); ++read)
         m_description += m_file.line() + '\n';
+    // A count past the end of the file has taken in every result after it.
+    if (read != lines)
+        m_file.reportPartResult(header, read, lines, true);
 }
 
 void io_CalibreIn::parsePolygon(int64_t vertices)

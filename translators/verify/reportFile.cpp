@@ -37,10 +37,10 @@ void ReportFile::reportShortLine(int count) const
     db::error("Expecting %d coordinates for line %s\n", count, m_line.c_str());
 }
 
-void ReportFile::reportPartResult(int line, int64_t read, int64_t wanted) const
+void ReportFile::reportPartResult(int line, int64_t read, int64_t wanted, bool isText) const
 {
-    db::error("Result of line %d left out: %lld of its %lld coordinate lines could be read\n", line,
-              static_cast<long long>(read), static_cast<long long>(wanted));
+    db::error("Result of line %d left out: %lld of its %lld %s lines could be read\n", line,
+              static_cast<long long>(read), static_cast<long long>(wanted), isText ? "text" : "coordinate");
 }
 
 std::optional<cdb::Point> ReportFile::pointAt(double x, double y) const

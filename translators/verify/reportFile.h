@@ -26,9 +26,9 @@ public:
     /// Reports that the line does not hold `count` coordinates.
     void reportShortLine(int count) const;
 
-    /// Reports a result, begun at `line`, of which only `read` of `wanted` lines of coordinates could be
-    /// read, so that it draws nothing.
-    void reportPartResult(int line, int64_t read, int64_t wanted) const;
+    /// Reports a result, begun at `line`, of which only `read` of `wanted` lines of coordinates, or of
+    /// text when `isText`, could be read, so that it draws nothing.
+    void reportPartResult(int line, int64_t read, int64_t wanted, bool isText = false) const;
 
     /// The nearest point; nothing, and the line reported, when that is out of range.
     std::optional<cdb::Point> pointAt(double x, double y) const;

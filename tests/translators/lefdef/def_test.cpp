@@ -188,6 +188,19 @@ TEST_F(DefIn, RowsSpanTheirSites)
                             EndsWith(" 0 0 200 12800")));
 }
 
+TEST_F(DefIn, AGroupJoinsItsMembersWithOrWithoutARegion)
+{
+    const Outcome outcome = readDef("COMPONENTS 2 ; - u1 INV ; - v1 INV ; END COMPONENTS\n" +
+                                    section("REGIONS", "r ( 0 0 ) ( 5 5 )") +
+                                    "GROUPS 2 ;\n- g v1 + REGION r ;\n- h u* ;\nEND GROUPS");
+    ASSERT_THAT(outcome, Succeeds());
+    EXPECT_THAT(outcome.err, Not(HasSubstr("region name")));
+    EXPECT_STREQ(design().dbFindInstByName("u1")->dbGetStringProp("group"), "h");
+    EXPECT_STREQ(design().dbFindInstByName("v1")->dbGetStringProp("group"), "g");
+    for (const cdb::shape* region : design().shapes(cdb::Layer::Regions))
+        EXPECT_STREQ(region->dbGetStringProp("group"), "g");
+}
+
 TEST_F(DefIn, ReportsWhatItCannotUse)
 {
     const std::string inv = section("COMPONENTS", "u INV + UNPLACED");
@@ -207,6 +220,16 @@ TEST_F(DefIn, ReportsWhatItCannotUse)
          "A placed shape reaches beyond the coordinate range\n"},
         {section("NETS", "n + ROUTED M1 ( 2147483000 0 ) RECT ( 0 0 1000 10 )"), 1,
          "beyond the coordinate range"},
+        // A cell, a wire or a via that would reach beyond the range is refused where it stands.
+        {section("COMPONENTS", "u INV + PLACED ( 2147483647 0 ) N"), 1,
+         "in.def, line 3: A placed shape reaches beyond the coordinate range\n"},
+        {section("NETS", "n + ROUTED M1 ( 2147483647 1400 ) ( 2147483000 * )"), 1,
+         "in.def, line 3: A placed shape reaches beyond the coordinate range\n"},
+        {section("NETS", "n + ROUTED M1 ( -2147483000 0 ) ( -2147483647 700 )"), 1,
+         "in.def, line 3: A placed shape reaches beyond the coordinate range\n"},
+        {section("NETS", "n + ROUTED M1 ( 2147483647 0 ) V12"), 1,
+         "in.def, line 3: A placed shape reaches beyond the coordinate range\n"},
+        {section("NETS", "n + ROUTED M1 ( 2147482000 1400 ) ( 2147483000 * )"), 0, "Reading 1 NETS"},
         {"PINS 2 ; END PINS", 0, "Number of pins read (0) does not equal expected (2)\n"},
         {inv + section("SPECIALNETS", "n ( u X )"), 1, "Can't find pin X in master INV (inst u) for net n\n"},
         {section("NETS", "n ( u A )"), 0, "Inst u not found for net n\n"},
@@ -220,7 +243,6 @@ TEST_F(DefIn, ReportsWhatItCannotUse)
         {"STYLES 8192 ; END STYLES", 1, "Invalid index: Style table size overflow!\n"},
         {"ROW r none 0 0 N ;", 1, "Can't find site none, row r will not be created!\n"},
         {section("GROUPS", "g u"), 1, "Inst u not found for group g\n"},
-        {inv + section("GROUPS", "g u*"), 1, "Missing region name for group g\n"},
         {section("FILLS", "LAYER M1 RECT ( 0 0 ) ( 1 1 )"), 0, "line 2: FILLS is skipped"},
     };
     for (const auto& c : cases) {
