@@ -407,6 +407,22 @@ TEST_F(DefOut, LeavesOutWhatIsSwitchedOff)
     }
 }
 
+TEST_F(DefOut, AGzipNameIsWrittenCompressedAndReadsBackTheSame)
+{
+    ASSERT_THAT(runSteps({"--quiet", "read-lef", fixture("features.lef"), "read-def", fixture("features.def"),
+                          "write-lef", tempPath("plain.lef"), "write-def", tempPath("plain.def"), "write-lef",
+                          tempPath("out.lef.gz"), "write-def", tempPath("out.def.gz")}),
+                Succeeds());
+    for (const char* name : {"out.lef.gz", "out.def.gz"})
+        EXPECT_EQ(readFile(tempPath(name)).substr(0, 2), "\x1f\x8b") << name;
+    ASSERT_THAT(runSteps({"--quiet", "library", "again", "read-lef", tempPath("out.lef.gz"), "read-def",
+                          tempPath("out.def.gz"), "write-lef", tempPath("again.lef"), "write-def",
+                          tempPath("again.def"), "--cell", "top"}),
+                Succeeds());
+    EXPECT_EQ(bodyOf(tempPath("again.lef")), bodyOf(tempPath("plain.lef")));
+    EXPECT_EQ(bodyOf(tempPath("again.def")), bodyOf(tempPath("plain.def")));
+}
+
 TEST_F(DefOut, AFailedWriteIsAnError)
 {
     readDef("");
