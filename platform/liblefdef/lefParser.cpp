@@ -425,7 +425,7 @@ private:
 int lefrRead(const Input& input, lefrCallbacks& callbacks)
 {
     LefGrammar grammar(input, callbacks);
-    return grammar.run([&] { grammar.library(); });
+    return grammar.run(callbacks, [&] { grammar.library(); });
 }
 
 } // namespace LefDefParser

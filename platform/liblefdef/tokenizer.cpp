@@ -30,8 +30,13 @@ std::string quoted(std::string_view word)
 
 } // namespace
 
-int Tokenizer::run(const std::function<void()>& grammar)
+int Tokenizer::run(Located& callbacks, const std::function<void()>& grammar)
 {
+    struct Locating {
+        Located& callbacks;
+        ~Locating() { callbacks.locate({}); }
+    } locating{callbacks};
+    callbacks.locate([this] { return position(); });
     try {
         grammar();
         return 0;

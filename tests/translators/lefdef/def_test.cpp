@@ -39,6 +39,18 @@ TEST_F(DefIn, ScalesToTheLefUnits)
     for (const std::string units : {"300", "0"})
         EXPECT_THAT(readDef("UNITS DISTANCE MICRONS " + units + dieArea).err,
                     HasSubstr("Invalid DEF UNITS: " + units));
+    const Outcome huge = readDef("UNITS DISTANCE MICRONS 99999999999" + dieArea);
+    EXPECT_THAT(huge, ExitsWith(1));
+    EXPECT_THAT(huge.err, HasSubstr("in.def, line 2: DEF UNITS of 99999999999 are out of range\n"));
+
+    // Units that no LEF has set are the library's.
+    const Outcome coarse = runSteps(
+        {"library", "fine", "--dbu", "10000", "read-lef", fixture("features.lef"), "read-def",
+         writeFile("in.def", "DESIGN top ;\nUNITS DISTANCE MICRONS 2000" + dieArea + "\nEND DESIGN\n")});
+    ASSERT_THAT(coarse, Succeeds());
+    EXPECT_THAT(coarse.err, HasSubstr("DEF UNITS of 2000 do not match library units of 10000\n"));
+    EXPECT_EQ(db::getLibByName("fine")->dbFindCellViewByName("top", "autoLayout")->getBoundary(),
+              Rect(0, 0, 10000, 20010));
 }
 
 TEST_F(DefIn, TheOutlinesCornerLiesAtThePoint)
