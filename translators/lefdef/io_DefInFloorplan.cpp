@@ -48,6 +48,10 @@ void io_DefIn::parseRows(const defiRow& record)
                                  record.name.c_str());
     }
 
+    if (record.xNum < 0 || record.yNum < 0) {
+        db::warnNoPrompt("%sNegative count DO %d BY %d of row %s\n", position().c_str(), record.xNum,
+                         record.yNum, record.name.c_str());
+    }
     const orient_t orient = io::orientOf(record.orient);
     const cdb::Rect siteBox = cdb::transform(orient, {}).transformRect(site->getBoundary());
     const bool isHorizontal = record.yNum == 1;

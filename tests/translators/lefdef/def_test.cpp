@@ -254,6 +254,7 @@ TEST_F(DefIn, ReportsWhatItCannotUse)
         {section("STYLES", "STYLE 3" + seventeenPoints), 1, "Style 3 has more than 16 points - ignored.\n"},
         {"STYLES 8192 ; END STYLES", 1, "Invalid index: Style table size overflow!\n"},
         {"ROW r none 0 0 N ;", 1, "Can't find site none, row r will not be created!\n"},
+        {"ROW r core 0 0 N DO -5 BY 1 ;", 0, "in.def, line 2: Negative count DO -5 BY 1 of row r\n"},
         {section("GROUPS", "g u"), 1, "Inst u not found for group g\n"},
         {section("FILLS", "LAYER M1 RECT ( 0 0 ) ( 1 1 )"), 0, "line 2: FILLS is skipped"},
     };

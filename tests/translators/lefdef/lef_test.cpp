@@ -156,9 +156,16 @@ TEST_F(LefIn, ReportsWhatItDoesNotStore)
         {"MACRO d OBS VIA 0 0 none ; END END d", "via none not found"},
         {"MACRO e SIZE 1e9 BY 1 ; END e", "out of range"},
         {"MACRO f ORIGIN -2147483 0 ; SIZE 1 BY 1 ; END f", "beyond the coordinate range"},
+        {"MACRO g\nSIZE -1 BY 2 ; END g", "in.lef, line 2: Negative SIZE -1 BY 2 of macro g\n"},
+        {"SITE s SIZE 1 BY -2 ; END s", "in.lef, line 1: Negative SIZE 1 BY -2 of site s\n"},
+        {"LAYER m TYPE ROUTING ; WIDTH -0.1 ; END m", "in.lef, line 1: Negative WIDTH -0.1 of layer m\n"},
+        {"LAYER m TYPE ROUTING ;\n  MINWIDTH 0.1 ; SPACINGTABLE PARALLELRUNLENGTH 0 ;\n  BOGUS 1 2 ;\nEND m",
+         "in.lef, line 3: Unknown LAYER statement BOGUS is skipped"},
     };
     for (const auto& [text, message] : cases)
         EXPECT_THAT(readLef(text).err, HasSubstr(message));
+    // The statements of layers that are not stored are no surprise.
+    EXPECT_THAT(readLef(readFile(fixture("features.lef"))).err, Not(HasSubstr("Unknown")));
 }
 
 TEST_F(LefOut, WritesAMacro)
