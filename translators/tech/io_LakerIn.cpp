@@ -18,7 +18,7 @@ private:
     void parseLines(Item section);
     void parseGroups(Item section);
 
-    void parseTech(Item file) override;
+    bool parseTech(Item file) override;
     void parseTechnology(Item section);
     void parseLayerTable(Item section);
     bool parseLayer(const Items& words, int line);
@@ -137,16 +137,16 @@ void LakerReader::parseGroups(Item section)
     reportCount(count, "groups");
 }
 
-void LakerReader::parseTech(Item file)
+bool LakerReader::parseTech(Item file)
 {
-    parseSections(*this, file,
-                  {
-                      {"tfLayoutSystemUnit", &LakerReader::parseTechnology, Match::Exact},
-                      {"tfLayoutLayerTable", &LakerReader::parseLayerTable, Match::AnyCase},
-                      {"tfStreamIoTable", &LakerReader::parseStreamLayers, Match::AnyCase},
-                      {"spacingRules", nullptr, Match::AnyCase},
-                      {"tfLayoutConnection", &LakerReader::parseConnections, Match::AnyCase},
-                  });
+    return 0 < parseSections(*this, file,
+                             {
+                                 {"tfLayoutSystemUnit", &LakerReader::parseTechnology, Match::Exact},
+                                 {"tfLayoutLayerTable", &LakerReader::parseLayerTable, Match::AnyCase},
+                                 {"tfStreamIoTable", &LakerReader::parseStreamLayers, Match::AnyCase},
+                                 {"spacingRules", nullptr, Match::AnyCase},
+                                 {"tfLayoutConnection", &LakerReader::parseConnections, Match::AnyCase},
+                             });
 }
 
 // dbScale userUnitsPerDatabaseUnit

@@ -41,7 +41,12 @@ void TechReader::read(const QString& libName, const QString& displayFile, const 
     const std::string display = load("display", displayFile);
     parseDisplay(Item(tokenize(display, m_syntax)));
     const std::string technology = load("technology", techFile);
-    parseTech(Item(tokenize(technology, m_syntax)));
+    const std::vector<Token> tokens = tokenize(technology, m_syntax);
+    // A file left out is empty; one that holds something else, such as a file of another kind, is worth a
+    // word.
+    if (!parseTech(Item(tokens)) && !tokens.empty())
+        db::warn("Technology file %s holds no section of a technology; nothing was read from it\n",
+                 QFile::encodeName(techFile).constData());
     if (readLayerMap)
         parseLayerMap(load("layer map", layerMapFile));
     db::msg("Done.\n");

@@ -401,6 +401,27 @@ TEST_F(CdsIn, ALayerThatFindsNoNumberEndsItsRow)
                 ElementsAre(HasSubstr("Line 1: Unknown layer new"), HasSubstr("Line 1: Invalid layer new")));
 }
 
+TEST_F(CdsIn, ATechnologyFileWithoutASectionOfOneIsWarnedOf)
+{
+    const std::string technology = tempPath("a.tf");
+    const std::pair<std::string, bool> cases[] = {
+        {"", false},
+        {"; only a comment\n", false},
+        {"controls( mfgGridResolution( ( 0.005 ) ) )\n", false},
+        {"drDefineColor(\n ( display red 255 0 0 )\n)\n", true},
+        {"hello( world )\n", true},
+    };
+    for (const auto& [text, isWarned] : cases) {
+        warnings.clear();
+        read("", text);
+        EXPECT_EQ(warnings, isWarned
+                                ? Strings{"Technology file " + technology +
+                                          " holds no section of a technology; nothing was read from it\n"}
+                                : Strings{})
+            << text;
+    }
+}
+
 TEST_F(CdsIn, SurvivesNoiseAndDeepNesting)
 {
     const std::string noise = test::noise(200'000);
