@@ -20,7 +20,7 @@ double numberIn(std::string_view field)
 {
     if (const std::optional<int64_t> whole = cppToNumber<int64_t>(field))
         return double(*whole);
-    const double number = cppToNumber<double>(field).value_or(0);
+    const double number = io::numberIn(field).value_or(0);
     return dbFits(number) ? 0 : number;
 }
 

@@ -1,8 +1,5 @@
 #include "translators/verify/io_HercIn.h"
 
-#include <charconv>
-#include <limits>
-
 namespace {
 
 std::string_view withoutIndent(std::string_view line)
@@ -20,21 +17,7 @@ std::string withoutBrackets(std::string_view field)
 /// The number that is left of a field without its brackets and commas.
 std::optional<double> numberIn(std::string_view field)
 {
-    return cppToNumber<double>(withoutBrackets(field));
-}
-
-/// The coordinate in a field, in user units: 0 when it holds no number, and NaN, which is no coordinate, when
-/// its number is beyond what a double holds.
-double coordinateIn(std::string_view field)
-{
-    const std::string text = withoutBrackets(field);
-    if (const std::optional<double> number = cppToNumber<double>(text))
-        return *number;
-    const char* begin = text.data() + text.starts_with('+');
-    double unused = 0;
-    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), unused);
-    const bool isOutOfRange = error == std::errc::result_out_of_range && end == text.data() + text.size();
-    return isOutOfRange ? std::numeric_limits<double>::quiet_NaN() : 0;
+    return io::numberIn(withoutBrackets(field));
 }
 
 } // namespace
@@ -101,5 +84,5 @@ void io_HercIn::parseComment()
 std::optional<cdb::Point> io_HercIn::pointAt(std::string_view x, std::string_view y) const
 {
     const int units = m_file.view().dbuPerUU();
-    return m_file.pointAt(coordinateIn(x) * units, coordinateIn(y) * units);
+    return m_file.pointAt(numberIn(x).value_or(0) * units, numberIn(y).value_or(0) * units);
 }

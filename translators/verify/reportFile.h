@@ -50,6 +50,10 @@ private:
     bool m_atEnd = false;
 };
 
+/// The decimal number that is the whole of `text`, or nothing. A number beyond what a double holds is NaN,
+/// which is no coordinate, rather than nothing, which reads as 0.
+std::optional<double> numberIn(std::string_view text);
+
 /// The corners of the box between two points, starting at the first and along x.
 inline std::array<cdb::Point, 4> cornersBetween(cdb::Point from, cdb::Point to)
 {

@@ -45,6 +45,7 @@ protected:
 
 TEST_F(Report, CalibreResults)
 {
+    const std::string hugeInteger(400, '9');
     expectAll<io_CalibreIn>({
         {"top 1000\nM1.W\n2 2 2 Jan 1\nrule A\nmin width\np 1 3\n0 0\n9 0\n0 9\ne 2 2\n0 0 10 0\n1 2 3 4\n",
          {"polygon 0,0 9,0 0,9: rule A\nmin width\n", "path 0,0 10,0 10,0 0,0: rule A\nmin width\n",
@@ -85,6 +86,12 @@ TEST_F(Report, CalibreResults)
           "Result of line 10 left out: 0 of its 1 coordinate lines could be read\n",
           "Coordinates out of range for line 1e12 0\n",
           "Result of line 12 left out: 0 of its 1 coordinate lines could be read\n"}},
+        // A number beyond what a double holds is no 0.
+        {"top 1000\nA\n1 1 0\np 1 2\n1e400 0\n0 " + hugeInteger + "\n",
+         {},
+         {"Coordinates out of range for line 1e400 0\n",
+          "Coordinates out of range for line 0 " + hugeInteger + "\n",
+          "Result of line 4 left out: 0 of its 2 coordinate lines could be read\n"}},
         {"top 1000\nA\n1 1 2147483647\ntext\np 1 1\n1 2\n",
          {},
          {"Result of line 3 left out: 3 of its 2147483647 text lines could be read\n"}},
