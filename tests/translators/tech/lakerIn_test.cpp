@@ -79,6 +79,7 @@ TEST_F(LakerIn, StreamPairsMakeLayersAndConnectionsNeedThem)
     def { v1 drawing 51 0 yes }
     def { m2 drawing 32 0 }
     def { m3 drawing x 0 }
+    def { m5 drawing 5 -5 }
 }
 spacingRules {
     def { m1 v1 m1 }
@@ -96,7 +97,8 @@ tfLayoutConnection {
     EXPECT_THAT(tech().connLayers(),
                 ElementsAre(cdb::connectLayer{number("m1"), number("m2"), number("v1")}));
     for (const char* message :
-         {"Line 5: Expecting a number", "Line 12: Invalid layer v2 purpose drawing, ignored!",
+         {"Line 5: Expecting a number", "Line 6: Stream number -5 is out of range 0 to 65535",
+          "Line 13: Invalid layer v2 purpose drawing, ignored!",
           "Line 2: Expecting 4 tokens for stream layer, 3 found",
           "Line 3: Stream number 65537 is out of range 0 to 65535", "Read 1 layer mappings"})
         EXPECT_THAT(outcome.err, HasSubstr(message));
