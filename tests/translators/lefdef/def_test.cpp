@@ -43,14 +43,20 @@ TEST_F(DefIn, ScalesToTheLefUnits)
     EXPECT_THAT(huge, ExitsWith(1));
     EXPECT_THAT(huge.err, HasSubstr("in.def, line 2: DEF UNITS of 99999999999 are out of range\n"));
 
-    // Units that no LEF has set are the library's.
-    const Outcome coarse = runSteps(
-        {"library", "fine", "--dbu", "10000", "read-lef", fixture("features.lef"), "read-def",
-         writeFile("in.def", "DESIGN top ;\nUNITS DISTANCE MICRONS 2000" + dieArea + "\nEND DESIGN\n")});
-    ASSERT_THAT(coarse, Succeeds());
-    EXPECT_THAT(coarse.err, HasSubstr("DEF UNITS of 2000 do not match library units of 10000\n"));
-    EXPECT_EQ(db::getLibByName("fine")->dbFindCellViewByName("top", "autoLayout")->getBoundary(),
-              Rect(0, 0, 10000, 20010));
+    // Units that no LEF declared are the library's, whether they were there before the LEF or came after it.
+    const std::string def =
+        writeFile("in.def", "DESIGN top ;\nUNITS DISTANCE MICRONS 2000" + dieArea + "\nEND DESIGN\n");
+    const std::string lef = fixture("features.lef");
+    for (const Strings& steps :
+         {Strings{"library", "fine", "--dbu", "10000", "read-lef", lef},
+          Strings{"library", "fine", "read-lef", lef, "library", "fine", "--dbu", "10000"}}) {
+        db::closeLibs();
+        const Outcome coarse = runSteps(steps + Strings{"read-def", def});
+        ASSERT_THAT(coarse, Succeeds());
+        EXPECT_THAT(coarse.err, HasSubstr("DEF UNITS of 2000 do not match library units of 10000\n"));
+        EXPECT_EQ(db::getLibByName("fine")->dbFindCellViewByName("top", "autoLayout")->getBoundary(),
+                  Rect(0, 0, 10000, 20010));
+    }
 }
 
 TEST_F(DefIn, TheOutlinesCornerLiesAtThePoint)
