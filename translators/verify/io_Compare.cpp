@@ -35,9 +35,12 @@ int compareLayer(io::Comparison& comparison, int layer, bool warnCounts)
     const geom_EdgeLayer a = first.layout.outlines(layer);
     const geom_EdgeLayer b = second.layout.outlines(layer);
     const auto warnOfCounts = [&] {
-        const char* name = namingTech(comparison, layer).getLayerName(layer);
+        // Each side's own name, or the other's where it has none.
+        const char* firstName = first.tech.getLayerName(layer);
+        const char* secondName = second.tech.getLayerName(layer);
         db::warn("%zu shapes on layer %s in 1st cell %s, %zu shapes on layer %s in 2nd cell %s\n", a.size(),
-                 name, first.view.cellName(), b.size(), name, second.view.cellName());
+                 *firstName ? firstName : secondName, first.view.cellName(), b.size(),
+                 *secondName ? secondName : firstName, second.view.cellName());
     };
     if (warnCounts && a.size() != b.size())
         warnOfCounts();
