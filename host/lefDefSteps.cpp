@@ -54,7 +54,7 @@ struct WriteLef : Step {
 
     void declare(Arguments& arguments) override
     {
-        arguments.required("FILE", file, "the LEF file");
+        arguments.required("FILE", file, "the LEF file; gzip when its name ends in .gz");
         arguments.option("--cell", cell, "write only this cell as a macro, instead of every abstract");
         arguments.option("--view", view, "the view of that cell");
         arguments.flag("--technology", technology, "write the layers and the default vias");
@@ -70,8 +70,10 @@ struct WriteLef : Step {
         // The writer would take a cell that is missing for a wish to have all.
         if (!cell.empty())
             context.cellView(cell, view);
-        io_LefOut(&context.library(), file.c_str(), cell.c_str(), view.c_str())
-            .writeLef(technology, cell.empty(), power.c_str(), ground.c_str(), portPerShape, nonDefaultRules);
+        io_LefOut writer(&context.library(), file.c_str(), cell.c_str(), view.c_str());
+        writer.gzip(isGzipName(file));
+        writer.writeLef(technology, cell.empty(), power.c_str(), ground.c_str(), portPerShape,
+                        nonDefaultRules);
     }
 };
 
@@ -125,7 +127,7 @@ struct WriteDef : Step {
 
     void declare(Arguments& arguments) override
     {
-        arguments.required("FILE", file, "the DEF file");
+        arguments.required("FILE", file, "the DEF file; gzip when its name ends in .gz");
         arguments.option("--cell", cell, "the design; without it, the top cell");
         arguments.option("--view", view, "the view of the design");
         arguments.flag("--components", components, "write COMPONENTS");
@@ -138,8 +140,9 @@ struct WriteDef : Step {
 
     void run(Context& context) override
     {
-        io_DefOut(&context.cellView(cell, view), file.c_str())
-            .writeDef(components, pins, nets, specialNets, routing, specialRouting);
+        io_DefOut writer(&context.cellView(cell, view), file.c_str());
+        writer.gzip(isGzipName(file));
+        writer.writeDef(components, pins, nets, specialNets, routing, specialRouting);
     }
 };
 

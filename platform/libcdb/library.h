@@ -82,6 +82,8 @@ public:
 
     /// The units per micron of LEF data: the database units until they are set.
     int lefUnits() const { return m_lefUnits > 0 ? m_lefUnits : m_dbuPerUU; }
+    /// Whether the database units are those that a LEF declared. A change of units makes them no LEF's.
+    bool hasLefUnits() const { return m_lefUnits > 0; }
     void setLefUnits(int units) { m_lefUnits = units; }
     /// What LEF and DEF files have declared; 0 or empty until one does.
     int defUnits = 0;

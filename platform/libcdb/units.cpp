@@ -254,10 +254,11 @@ bool library::setDbuPerUU(int units)
             held->updateBbox();
         lpp::noteMasterChange();
     }
+    // Units that no LEF declared are no LEF's.
+    if (units != m_dbuPerUU)
+        m_lefUnits = 0;
     m_dbuPerUU = units;
     metresPerDbu = 1 / (1e6 * units);
-    if (m_lefUnits > 0)
-        m_lefUnits = units;
     return true;
 }
 

@@ -37,7 +37,7 @@ const char* defiSectionStr(defiSection section)
 int defrRead(const Input& input, defrCallbacks& callbacks)
 {
     DefGrammar grammar(input, callbacks);
-    return grammar.run([&] { grammar.design(); });
+    return grammar.run(callbacks, [&] { grammar.design(); });
 }
 
 void DefGrammar::design()

@@ -217,7 +217,7 @@ struct defiGroup {
 };
 
 /// Receives the records in the order of the file. A record holds only during the call.
-class defrCallbacks {
+class defrCallbacks : public Located {
 public:
     virtual void parseDividerChar(const std::string& character) = 0;
     virtual void parseBusBitChars(const std::string& characters) = 0;

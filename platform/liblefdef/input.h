@@ -18,4 +18,17 @@ struct Input {
     std::function<void(const std::string&)> logWarning;
 };
 
+/// What the callbacks of a reader share: they can tell where in the file the parser stands.
+class Located {
+public:
+    /// "FILE, line N: ", of the last word that the parser has read; empty outside a read.
+    std::string position() const { return m_position ? m_position() : std::string(); }
+
+    /// Set by the parser for the length of a read.
+    void locate(std::function<std::string()> position) { m_position = std::move(position); }
+
+private:
+    std::function<std::string()> m_position;
+};
+
 } // namespace LefDefParser

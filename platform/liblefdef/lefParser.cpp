@@ -16,6 +16,10 @@ const Keywords otherViaStatements = {
     "VIARULE", "CUTSIZE", "LAYERS", "CUTSPACING", "ENCLOSURE", "ROWCOL", "ORIGIN", "OFFSET", "PATTERN",
     "FOREIGN", "PROPERTY"};
 const Keywords otherRuleStatements = {"HARDSPACING", "USEVIA", "MINCUTS", "PROPERTY"};
+const Keywords otherLayerStatements = {
+    "SPACING", "ARRAYSPACING", "MASK", "OFFSET", "DIAG", "AREA", "MIN", "MAX", "WIREEXTENSION",
+    "PROTRUSIONWIDTH", "HEIGHT", "THICKNESS", "SHRINKAGE", "CAPMULTIPLIER", "DENSITYCHECK", "FILLACTIVESPACING",
+    "ANTENNA", "CURRENTDEN", "ENCLOSURE", "PREFERENCLOSURE", "SLOT", "SPLITWIREWIDTH"};
 const Keywords otherMacroStatements = {
     "PROPERTY", "FIXEDMASK", "EEQ", "LEQ", "SOURCE", "POWER", "CLOCKTYPE", "GENERAT", "FUNCTION", "BUFFER",
     "INVERTER"};
@@ -212,6 +216,9 @@ private:
         } else if (acceptAny({"ACCURRENTDENSITY", "DCCURRENTDENSITY"})) {
             skipCurrentDensity();
         } else {
+            // Layers carry many rules of their own, so a statement of none of them is skipped, not refused.
+            if (!atFamily(otherLayerStatements) && !at(";"))
+                reportSkipped("Unknown LAYER statement " + std::string(peek().substr(0, 60)));
             skipStatement();
         }
     }
@@ -425,7 +432,7 @@ private:
 int lefrRead(const Input& input, lefrCallbacks& callbacks)
 {
     LefGrammar grammar(input, callbacks);
-    return grammar.run([&] { grammar.library(); });
+    return grammar.run(callbacks, [&] { grammar.library(); });
 }
 
 } // namespace LefDefParser

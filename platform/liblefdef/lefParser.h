@@ -136,7 +136,7 @@ struct lefiMacro {
 };
 
 /// Receives the records in the order of the file. A record holds only during the call.
-class lefrCallbacks {
+class lefrCallbacks : public Located {
 public:
     virtual void parseBusBitChars(const std::string& characters) = 0;
     virtual void parseUnits(const lefiUnits& units) = 0;

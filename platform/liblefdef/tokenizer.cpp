@@ -1,5 +1,6 @@
 #include "liblefdef/tokenizer.h"
 
+#include "libcpp/cpp_exception.h"
 #include "libcpp/cpp_streamreader.h"
 
 #include <climits>
@@ -29,14 +30,22 @@ std::string quoted(std::string_view word)
 
 } // namespace
 
-int Tokenizer::run(const std::function<void()>& grammar)
+int Tokenizer::run(Located& callbacks, const std::function<void()>& grammar)
 {
+    struct Locating {
+        Located& callbacks;
+        ~Locating() { callbacks.locate({}); }
+    } locating{callbacks};
+    callbacks.locate([this] { return position(); });
     try {
         grammar();
         return 0;
     } catch (const SyntaxError& error) {
         m_input.logError(error.message);
         return 1;
+    } catch (const cppException& error) {
+        // What a record's reader refuses is told where it stands in the file.
+        throw cppException(position() + error.what());
     }
 }
 

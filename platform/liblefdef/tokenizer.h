@@ -25,8 +25,10 @@ public:
 
     explicit Tokenizer(const Input& input) : m_input(input) {}
 
-    /// Runs `grammar`. Returns 0, or 1 when it has logged a syntax error. Other exceptions pass through.
-    int run(const std::function<void()>& grammar);
+    /// Runs `grammar`, telling `callbacks` where it stands meanwhile. Returns 0, or 1 when it has logged a
+    /// syntax error. A `cppException` passes through with the file and line put before its message, and other
+    /// exceptions as they are.
+    int run(Located& callbacks, const std::function<void()>& grammar);
 
     /// The next word, which stays in place; empty at the end of the file.
     std::string_view peek()

@@ -56,7 +56,8 @@ protected:
     {
         std::string text;
         for (const cdb::GdsPair pair : tech().getLayerGDSPair(number(name, purpose)))
-            text += cppFormat("%s%d/%d", text.empty() ? "" : " ", pair.layer, pair.datatype);
+            text +=
+                cppFormat("%s%u/%u", text.empty() ? "" : " ", uint16_t(pair.layer), uint16_t(pair.datatype));
         return text;
     }
 };

@@ -161,6 +161,9 @@ void io_DefIn::parseUnits(double units)
 {
     if (!m_design)
         db::errorNoPrompt("UNITS before DESIGN in DEF, setting to 1000!\n");
+    // No scale can be made of units that are no integer.
+    if (!dbFits(units))
+        cppThrow(cppFormat("DEF UNITS of %.15g are out of range\n", units));
     const int defUnits = dbTruncate(units);
     if (std::ranges::find(legalUnits, defUnits) == std::end(legalUnits))
         db::errorNoPrompt("Invalid DEF UNITS: %d\n", defUnits);
@@ -171,9 +174,10 @@ void io_DefIn::parseUnits(double units)
     library().defUnits = defUnits;
     m_UnitsScale = double(lefUnits) / defUnits;
     if (lefUnits != defUnits) {
+        // Without a LEF that set them, the units that the design is scaled to are the library's own.
         db::warnNoPrompt(
-            "DEF UNITS of %d do not match LEF units of %d\nA scale factor of %f will be applied\n", defUnits,
-            lefUnits, m_UnitsScale);
+            "DEF UNITS of %d do not match %s units of %d\nA scale factor of %f will be applied\n", defUnits,
+            library().hasLefUnits() ? "LEF" : "library", lefUnits, m_UnitsScale);
     }
 }
 

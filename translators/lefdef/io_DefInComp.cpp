@@ -106,12 +106,17 @@ io_DefInComp::Master io_DefInComp::describe(cdb::cellView& view) const
 
 cdb::Point io_DefInComp::originOf(const Master& master, const defiPlacement& placement)
 {
-    const cdb::Rect oriented =
-        cdb::transform(io::orientOf(placement.orient), {}).transformRect(master.outline);
+    const orient_t orient = io::orientOf(placement.orient);
+    const cdb::Rect oriented = cdb::transform(orient, {}).transformRect(master.outline);
     // An origin beyond the coordinate range is refused, not moved to its end, which would shift the cell.
     const cdb::Point point = io_DefIn::toDbu(placement.point);
-    return {io_DefIn::coordinate(double(point.x) + master.foreign.x - oriented.left),
-            io_DefIn::coordinate(double(point.y) + master.foreign.y - oriented.bottom)};
+    const cdb::Point origin{io_DefIn::coordinate(double(point.x) + master.foreign.x - oriented.left),
+                            io_DefIn::coordinate(double(point.y) + master.foreign.y - oriented.bottom)};
+    // So is a cell that would reach beyond it, whose box would wrap round.
+    cdb::Rect extent = master.view->bBox();
+    extent.unionWith(master.outline);
+    io_DefIn::placed(extent, {orient, origin});
+    return origin;
 }
 
 void io_DefIn::processComps()

@@ -48,6 +48,10 @@ void io_DefIn::parseRows(const defiRow& record)
                                  record.name.c_str());
     }
 
+    if (record.xNum < 0 || record.yNum < 0) {
+        db::warnNoPrompt("%sNegative count DO %d BY %d of row %s\n", position().c_str(), record.xNum,
+                         record.yNum, record.name.c_str());
+    }
     const orient_t orient = io::orientOf(record.orient);
     const cdb::Rect siteBox = cdb::transform(orient, {}).transformRect(site->getBoundary());
     const bool isHorizontal = record.yNum == 1;
@@ -99,8 +103,9 @@ void io_DefIn::parseGroup(const defiGroup& record)
         if (!joinGroup(design(), member, record.name))
             db::errorNoPrompt("Inst %s not found for group %s\n", member.c_str(), record.name.c_str());
     }
+    // A group's region is optional: without one the group is its members alone.
     if (record.regionName.empty())
-        return db::errorNoPrompt("Missing region name for group %s\n", record.name.c_str());
+        return;
     for (cdb::shape* region : design().shapes(cdb::Layer::Regions)) {
         if (const char* name = region->dbGetStringProp("name"); name && name == record.regionName)
             region->dbAddProp("group", record.name);

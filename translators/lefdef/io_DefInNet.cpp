@@ -1,6 +1,11 @@
 #include "translators/lefdef/io_DefInNet.h"
 
+#include "libcpp/cpp_exception.h"
 #include "translators/lefdef/words.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 using namespace LefDefParser;
 
@@ -9,6 +14,22 @@ namespace {
 bool isDiagonal(cdb::Point from, cdb::Point to)
 {
     return from.x != to.x && from.y != to.y;
+}
+
+/// Throws when the area of a wire would reach beyond the coordinate range, where it would wrap round.
+void checkReach(cdb::PointSpan points, const cdb::Stroke& stroke)
+{
+    const auto [beginReach, endReach] = stroke.reach();
+    double reach = std::max(
+        {(std::abs(double(stroke.width)) + 1) / 2, std::abs(double(beginReach)), std::abs(double(endReach))});
+    // The corners of a diagonal wire stand further out along the axes, by at most a factor of the root of 2.
+    if (std::ranges::adjacent_find(points, isDiagonal) != points.end())
+        reach = std::ceil(reach * std::numbers::sqrt2);
+    for (const cdb::Point point : points) {
+        if (!dbFits(point.x - reach) || !dbFits(point.x + reach) || !dbFits(point.y - reach) ||
+            !dbFits(point.y + reach))
+            cppThrow("A placed shape reaches beyond the coordinate range\n");
+    }
 }
 
 /// A pin's name with DEF's brackets of a bus bit replaced by LEF's.
@@ -60,16 +81,19 @@ int io_DefInWiring::maskLayer(int layer, int mask) const
 cdb::viaInst* io_DefInWiring::createVia(const std::string& name, cdb::Point place, defiOrient orient)
 {
     cdb::viaInst* via = m_reader.design().dbCreateViaInst(name, place, io::orientOf(orient));
-    if (via)
+    if (via) {
+        io_DefIn::placed(via->getVia()->bBox(), via->getTransform());
         via->setNet(m_net);
-    else
+    } else {
         m_missingVias(
             [&] { db::errorNoPrompt("Via %s not found for net %s\n", name.c_str(), m_net->name()); });
+    }
     return via;
 }
 
 cdb::path& io_DefInWiring::createWire(cdb::PointSpan points, const cdb::Stroke& stroke, bool maySegment) const
 {
+    checkReach(points, stroke);
     cdb::cellView& design = m_reader.design();
     cdb::path* wire = nullptr;
     if (!maySegment || points.size() > 2 || isDiagonal(points[0], points[1]))

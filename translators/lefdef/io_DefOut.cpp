@@ -60,6 +60,11 @@ io_DefOut::io_DefOut(cdb::cellView* cellView, const char* fileName) : m_view(cel
     m_defUnits = cellView->lib()->defUnits > 0 ? cellView->lib()->defUnits : m_dbuPerUU;
 }
 
+void io_DefOut::gzip(bool on)
+{
+    m_out->gzip(on);
+}
+
 io_DefOut::~io_DefOut()
 {
     // An exception on its way up leaves the file that was there, not a part of this one.

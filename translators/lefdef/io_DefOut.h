@@ -18,6 +18,9 @@ public:
     io_DefOut(const io_DefOut&) = delete;
     io_DefOut& operator=(const io_DefOut&) = delete;
 
+    /// With `on`, compresses the file with gzip. Call it before anything is written.
+    void gzip(bool on);
+
     /// Writes the whole file and closes it. The arguments choose sections, and the routing within the nets'.
     void writeDef(bool comps, bool pins, bool nets, bool specialNets, bool netRouting, bool specialRouting);
 

@@ -30,20 +30,25 @@ void io_LefIn::parseUnits(const lefiUnits& units)
     if (units.databaseName != "MICRONS") {
         db::error("Bad units type %s, using default 1000\n", units.databaseName.c_str());
     } else if (units.databaseNumber < 1 || !dbFits(units.databaseNumber)) {
-        return db::error("Bad LEF UNITS DATABASE MICRONS %.15g, library %s keeps its %d database units per "
+        return db::error("%sBad LEF UNITS DATABASE MICRONS %.15g, library %s keeps its %d database units per "
                          "micron\n",
-                         units.databaseNumber, lib.libName(), lib.dbuPerUU());
+                         position().c_str(), units.databaseNumber, lib.libName(), lib.dbuPerUU());
     } else {
         lefUnits = dbTruncate(units.databaseNumber);
     }
 
     // Distances convert with the library's units, so they land at their size whether or not it takes these.
-    if (lefUnits <= lib.dbuPerUU())
+    const int libraryUnits = lib.dbuPerUU();
+    if (lefUnits == libraryUnits)
+        lib.setLefUnits(lefUnits);
+    if (lefUnits <= libraryUnits)
+        return;
+    // A library that cannot take them says why it keeps its own.
+    if (!lib.setDbuPerUU(lefUnits))
         return;
     db::warn("LEF UNITS %d greater than library dbuPerUU %d, setting library to LEF UNITS\n", lefUnits,
-             lib.dbuPerUU());
-    if (lib.setDbuPerUU(lefUnits))
-        lib.setLefUnits(lefUnits);
+             libraryUnits);
+    lib.setLefUnits(lefUnits);
 }
 
 void io_LefIn::parsePropBegin()

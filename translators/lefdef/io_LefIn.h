@@ -27,6 +27,8 @@ private:
 
     int toDbu(double microns) const { return coordinate(library().dbuPerUU() * microns); }
     cdb::Point toDbu(LefDefParser::lefiPoint point) const { return {toDbu(point.x), toDbu(point.y)}; }
+    /// Warns of a SIZE with a side below 0; `what` and `name` tell whose it is.
+    void warnIfNegative(LefDefParser::lefiPoint size, const char* what, std::string_view name) const;
 
     // io_LefIn.cpp
     void parseBusBitChars(const std::string& characters) override;

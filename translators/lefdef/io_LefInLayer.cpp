@@ -64,6 +64,8 @@ int io_LefIn::obstructionLayer(std::string_view name) const
 
 void io_LefIn::parseLayer(const lefiLayer& record)
 {
+    if (record.width && *record.width < 0)
+        db::warn("%sNegative WIDTH %g of layer %s\n", position().c_str(), *record.width, record.name.c_str());
     const lyrType type = layerTypeNamed(record.type);
     const bool isRouting = type == lyrType::Routing;
     const bool isCut = type == lyrType::Cut;

@@ -53,8 +53,10 @@ void io_LefIn::parseSite(const lefiSite& record)
     if (!record.siteClass.empty())
         site->dbAddProp("class", record.siteClass);
     addSymmetry(*site, record.symmetry);
-    if (record.size)
+    if (record.size) {
+        warnIfNegative(*record.size, "site", record.name);
         site->dbCreateRect({cdb::Point(), toDbu(*record.size)}, cdb::Layer::Boundaries);
+    }
 }
 
 void io_LefIn::parseMacroBegin(const std::string& name)
@@ -82,10 +84,19 @@ void io_LefIn::parseOrigin(lefiPoint origin)
         m_macro->setBox(*boundary, shiftedByOrigin(boundary->bBox(), *m_macro));
 }
 
+void io_LefIn::warnIfNegative(lefiPoint size, const char* what, std::string_view name) const
+{
+    if (size.x < 0 || size.y < 0) {
+        db::warn("%sNegative SIZE %g BY %g of %s %s\n", position().c_str(), size.x, size.y, what,
+                 std::string(name).c_str());
+    }
+}
+
 void io_LefIn::parseSize(lefiPoint size)
 {
     if (m_skip)
         return;
+    warnIfNegative(size, "macro", m_macro->cellName());
     const cdb::Rect outline = shiftedByOrigin({cdb::Point(), toDbu(size)}, *m_macro);
     m_sizeRect = m_macro->dbCreateRect(outline, cdb::Layer::Boundaries);
 }

@@ -59,6 +59,11 @@ io_LefOut::io_LefOut(cdb::library* library, const char* fileName, const char* ce
     m_out = std::make_unique<cppStreamWriter>(fileName);
 }
 
+void io_LefOut::gzip(bool on)
+{
+    m_out->gzip(on);
+}
+
 io_LefOut::~io_LefOut()
 {
     // An exception on its way up leaves the file that was there, not a part of this one.

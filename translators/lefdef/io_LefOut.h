@@ -19,6 +19,9 @@ public:
     io_LefOut(const io_LefOut&) = delete;
     io_LefOut& operator=(const io_LefOut&) = delete;
 
+    /// With `on`, compresses the file with gzip. Call it before anything is written.
+    void gzip(bool on);
+
     /// Writes the whole file and closes it: the technology if asked for, the sites, and as macros either
     /// every "abstract" view or, when there is one and `allMacros` is off, the constructor's cell view. The
     /// pins named in `powerNets` and `groundNets`, between blanks or commas, get those uses.

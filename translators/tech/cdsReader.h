@@ -11,7 +11,7 @@ public:
 
 private:
     // io_CdsIn.cpp
-    void parseTech(Item file) override;
+    bool parseTech(Item file) override;
     void parseControls(Item section);
     void parseTechParams(Item section);
     void parseMfgGrid(Item section);

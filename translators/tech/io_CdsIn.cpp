@@ -33,25 +33,25 @@ CdsReader::CdsReader()
                      "boundary", "pin",      "drawing",  "net",      "cell",       "all"}
 {}
 
-void CdsReader::parseTech(Item file)
+bool CdsReader::parseTech(Item file)
 {
-    parseSections(*this, file,
-                  {
-                      {"controls", &CdsReader::parseControls},
-                      {"layerDefinitions", &CdsReader::parseLayerDefs},
-                      {"streamLayers", &CdsReader::parseStreamLayers},
-                      {"functions", &CdsReader::parseLayerFuncs},
-                      {"layerFunctions", &CdsReader::parseLayerFuncs},
-                      {"constraintGroups", &CdsReader::parseConstraints},
-                      {"spacings", &CdsReader::parseSpacingRules},
-                      {"spacingRules", &CdsReader::parseSpacingRules},
-                      {"orderedSpacings", &CdsReader::parseOrderedSpacingRules},
-                      {"orderedSpacingRules", &CdsReader::parseOrderedSpacingRules},
-                      {"viaDefs", &CdsReader::parseViaDefs},
-                      {"mfgGridResolution", &CdsReader::parseMfgGrid},
-                      {"multipartPathTemplates", &CdsReader::parseMPPs},
-                      {"lxMPPTemplates", &CdsReader::parseMPPs},
-                  });
+    return 0 < parseSections(*this, file,
+                             {
+                                 {"controls", &CdsReader::parseControls},
+                                 {"layerDefinitions", &CdsReader::parseLayerDefs},
+                                 {"streamLayers", &CdsReader::parseStreamLayers},
+                                 {"functions", &CdsReader::parseLayerFuncs},
+                                 {"layerFunctions", &CdsReader::parseLayerFuncs},
+                                 {"constraintGroups", &CdsReader::parseConstraints},
+                                 {"spacings", &CdsReader::parseSpacingRules},
+                                 {"spacingRules", &CdsReader::parseSpacingRules},
+                                 {"orderedSpacings", &CdsReader::parseOrderedSpacingRules},
+                                 {"orderedSpacingRules", &CdsReader::parseOrderedSpacingRules},
+                                 {"viaDefs", &CdsReader::parseViaDefs},
+                                 {"mfgGridResolution", &CdsReader::parseMfgGrid},
+                                 {"multipartPathTemplates", &CdsReader::parseMPPs},
+                                 {"lxMPPTemplates", &CdsReader::parseMPPs},
+                             });
 }
 
 void CdsReader::parseControls(Item section)

@@ -175,8 +175,9 @@ int CdsReader::layerMapLayer(const StreamMapping& mapping)
 {
     const LayerName& layer = mapping.layer;
     if (m_tech->getLayerNum(layer.name, layer.purpose) < 0) {
-        db::warn("Line %d: Unknown layer %s purpose %s for stream layer %d datatype %d\n", mapping.line,
-                 layer.name.c_str(), layer.purpose.c_str(), mapping.pair.layer, mapping.pair.datatype);
+        db::warn("Line %d: Unknown layer %s purpose %s for stream layer %u datatype %u\n", mapping.line,
+                 layer.name.c_str(), layer.purpose.c_str(), uint16_t(mapping.pair.layer),
+                 uint16_t(mapping.pair.datatype));
     }
     return m_tech->createLayer(layer.name, layer.purpose);
 }

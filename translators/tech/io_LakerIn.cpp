@@ -18,7 +18,7 @@ private:
     void parseLines(Item section);
     void parseGroups(Item section);
 
-    void parseTech(Item file) override;
+    bool parseTech(Item file) override;
     void parseTechnology(Item section);
     void parseLayerTable(Item section);
     bool parseLayer(const Items& words, int line);
@@ -137,25 +137,31 @@ void LakerReader::parseGroups(Item section)
     reportCount(count, "groups");
 }
 
-void LakerReader::parseTech(Item file)
+bool LakerReader::parseTech(Item file)
 {
-    parseSections(*this, file,
-                  {
-                      {"tfLayoutSystemUnit", &LakerReader::parseTechnology, Match::Exact},
-                      {"tfLayoutLayerTable", &LakerReader::parseLayerTable, Match::AnyCase},
-                      {"tfStreamIoTable", &LakerReader::parseStreamLayers, Match::AnyCase},
-                      {"spacingRules", nullptr, Match::AnyCase},
-                      {"tfLayoutConnection", &LakerReader::parseConnections, Match::AnyCase},
-                  });
+    return 0 < parseSections(*this, file,
+                             {
+                                 {"tfLayoutSystemUnit", &LakerReader::parseTechnology, Match::Exact},
+                                 {"tfLayoutLayerTable", &LakerReader::parseLayerTable, Match::AnyCase},
+                                 {"tfStreamIoTable", &LakerReader::parseStreamLayers, Match::AnyCase},
+                                 {"spacingRules", nullptr, Match::AnyCase},
+                                 {"tfLayoutConnection", &LakerReader::parseConnections, Match::AnyCase},
+                             });
 }
 
 // dbScale userUnitsPerDatabaseUnit
 void LakerReader::parseTechnology(Item section)
 {
     for (const Item line : section.inside().lines()) {
+        if (line.text() != "dbScale")
+            continue;
+        // The scale is the size of a database unit in user units; it must give a whole number of them.
         const double scale = line.words()[1].number().value_or(0);
-        if (line.text() == "dbScale" && scale > 0 && dbFits(1 / scale))
+        if (scale > 0 && dbFits(1 / scale) && dbTruncate(1 / scale) >= 1)
             m_tech->lib()->setDbuPerUU(dbTruncate(1 / scale));
+        else
+            db::error("Line %d: Invalid dbScale %s\n", line.line(),
+                      std::string(line.words()[1].text()).c_str());
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <limits>
+
 namespace io::tech {
 namespace {
 
@@ -39,7 +41,12 @@ void TechReader::read(const QString& libName, const QString& displayFile, const 
     const std::string display = load("display", displayFile);
     parseDisplay(Item(tokenize(display, m_syntax)));
     const std::string technology = load("technology", techFile);
-    parseTech(Item(tokenize(technology, m_syntax)));
+    const std::vector<Token> tokens = tokenize(technology, m_syntax);
+    // A file left out is empty; one that holds something else, such as a file of another kind, is worth a
+    // word.
+    if (!parseTech(Item(tokens)) && !tokens.empty())
+        db::warn("Technology file %s holds no section of a technology; nothing was read from it\n",
+                 QFile::encodeName(techFile).constData());
     if (readLayerMap)
         parseLayerMap(load("layer map", layerMapFile));
     db::msg("Done.\n");
@@ -73,20 +80,30 @@ std::optional<StreamMapping> TechReader::parseMapping(int line, LayerName layer,
 {
     const auto streamNumber = cppToNumber<int>(stream);
     const auto datatypeNumber = cppToNumber<int>(datatype);
-    if (streamNumber && datatypeNumber)
-        return StreamMapping{line, std::move(layer), {int16_t(*streamNumber), int16_t(*datatypeNumber)}};
-    db::error("Line %d: Expecting a number for stream layer, %s found\n", line,
-              std::string(streamNumber ? datatype : stream).c_str());
-    return std::nullopt;
+    if (!streamNumber || !datatypeNumber) {
+        db::error("Line %d: Expecting a number for stream layer, %s found\n", line,
+                  std::string(streamNumber ? datatype : stream).c_str());
+        return std::nullopt;
+    }
+    // A stream number is 16 bits without a sign; one beyond them would land on another layer.
+    const auto fits = [](int number) {
+        return number >= 0 && number <= std::numeric_limits<uint16_t>::max();
+    };
+    if (!fits(*streamNumber) || !fits(*datatypeNumber)) {
+        db::error("Line %d: Stream number %d is out of range 0 to 65535\n", line,
+                  fits(*streamNumber) ? *datatypeNumber : *streamNumber);
+        return std::nullopt;
+    }
+    return StreamMapping{line, std::move(layer), {int16_t(*streamNumber), int16_t(*datatypeNumber)}};
 }
 
 void TechReader::applyMapping(const StreamMapping& mapping, int layer)
 {
     if (layer >= 0)
         return m_tech->addLayerGDSPair(layer, mapping.pair);
-    db::warn("Line %d: Invalid layer %s purpose %s for stream layer %d datatype %d, ignored!\n", mapping.line,
-             mapping.layer.name.c_str(), mapping.layer.purpose.c_str(), mapping.pair.layer,
-             mapping.pair.datatype);
+    db::warn("Line %d: Invalid layer %s purpose %s for stream layer %u datatype %u, ignored!\n", mapping.line,
+             mapping.layer.name.c_str(), mapping.layer.purpose.c_str(), uint16_t(mapping.pair.layer),
+             uint16_t(mapping.pair.datatype));
 }
 
 int TechReader::findLayer(const LayerName& layer, int line) const

@@ -26,7 +26,8 @@ protected:
     explicit TechReader(const Syntax& syntax) : m_syntax(syntax) {}
 
     virtual void parseDisplay(Item file) = 0;
-    virtual void parseTech(Item file) = 0;
+    /// Reads the technology file. False when it holds no section that the reader knows.
+    virtual bool parseTech(Item file) = 0;
     /// The fields of a line of the layer-map file, without its comment.
     virtual std::vector<std::string_view> layerMapFields(std::string_view line) const = 0;
     /// The layer that a line of the layer-map file is meant for, or -1.

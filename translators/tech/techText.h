@@ -116,9 +116,11 @@ struct Section {
 };
 
 /// Hands each of the known sections within `scope` to its parser. The search goes on inside all others.
+/// Returns how many it found.
 template <class Reader>
-void parseSections(Reader& reader, Item scope, std::initializer_list<Section<Reader>> known)
+int parseSections(Reader& reader, Item scope, std::initializer_list<Section<Reader>> known)
 {
+    int found = 0;
     const auto tokens = scope.tokens();
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Item body = sectionAt(tokens, i);
@@ -128,9 +130,11 @@ void parseSections(Reader& reader, Item scope, std::initializer_list<Section<Rea
             if (section.parse)
                 (reader.*section.parse)(body);
             i += body.tokens().size();
+            ++found;
             break;
         }
     }
+    return found;
 }
 
 } // namespace io::tech

@@ -83,7 +83,7 @@ bool io_Boolean::geomAnd(int layer1, int layer2, int outLayer)
 
 bool io_Boolean::geomOr2(int layer1, int layer2, int outLayer)
 {
-    return combineLayers(layer1, layer2, outLayer, geom_Boolean::Union);
+    return combineLayers(layer1, layer2, outLayer, geom_Boolean::Union, Alone::Either);
 }
 
 bool io_Boolean::geomOr1(int layer1, int outLayer)
@@ -93,7 +93,7 @@ bool io_Boolean::geomOr1(int layer1, int outLayer)
 
 bool io_Boolean::geomNot2(int layer1, int layer2, int outLayer)
 {
-    return combineLayers(layer1, layer2, outLayer, geom_Boolean::Subtract);
+    return combineLayers(layer1, layer2, outLayer, geom_Boolean::Subtract, Alone::First);
 }
 
 bool io_Boolean::geomNot1(int layer1, int outLayer)
@@ -110,7 +110,7 @@ bool io_Boolean::geomNot1(int layer1, int outLayer)
 
 bool io_Boolean::geomXor(int layer1, int layer2, int outLayer)
 {
-    return combineLayers(layer1, layer2, outLayer, geom_Boolean::Xor);
+    return combineLayers(layer1, layer2, outLayer, geom_Boolean::Xor, Alone::Either);
 }
 
 bool io_Boolean::geomSize(int layer1, int outLayer)
@@ -144,14 +144,23 @@ size_t io_Boolean::addShapes(cdb::cellView* cv, int layer, geom_EdgeLayer& edges
     return edges.size();
 }
 
-bool io_Boolean::combineLayers(int layer1, int layer2, int outLayer, Combine combine)
+bool io_Boolean::combineLayers(int layer1, int layer2, int outLayer, Combine combine, Alone alone)
 {
     geom_EdgeLayer a, b;
-    if (addShapes(m_first, layer1, a) == 0 || addShapes(m_second, layer2, b) == 0)
+    const bool hasFirst = addShapes(m_first, layer1, a) != 0;
+    if (!hasFirst && alone != Alone::Either)
         return false;
-    geom_PolygonReporter result;
-    combine(a, b, result);
-    write(sized(std::move(result.getBaseLayer()), requestedAmount()), outLayer);
+    const bool hasSecond = addShapes(m_second, layer2, b) != 0;
+    if (hasFirst && hasSecond) {
+        geom_PolygonReporter result;
+        combine(a, b, result);
+        write(sized(std::move(result.getBaseLayer()), requestedAmount()), outLayer);
+        return true;
+    }
+    // A or nothing, A not nothing and A xor nothing are A, merged; nothing or B and nothing xor B are B.
+    if (alone == Alone::Neither || (!hasFirst && !hasSecond))
+        return false;
+    write(sized(std::move(hasFirst ? a : b), requestedAmount()), outLayer);
     return true;
 }
 

@@ -57,9 +57,11 @@ private:
         double size = 1.0;
     };
     using Combine = void (*)(const geom_EdgeLayer&, const geom_EdgeLayer&, geom_PartitionReporter&);
+    /// Which layer alone makes the result of an operation when the other is empty.
+    enum class Alone { Neither, First, Either };
 
     bool dispatch(int op, int layer1, int layer2, int outLayer);
-    bool combineLayers(int layer1, int layer2, int outLayer, Combine combine);
+    bool combineLayers(int layer1, int layer2, int outLayer, Combine combine, Alone alone = Alone::Neither);
     bool sizeLayer(int layer, int outLayer, std::initializer_list<int> amounts);
     /// The size in database units; and the same, or 0, for the operations that size on request.
     int amount() const;

@@ -20,7 +20,7 @@ double numberIn(std::string_view field)
 {
     if (const std::optional<int64_t> whole = cppToNumber<int64_t>(field))
         return double(*whole);
-    const double number = cppToNumber<double>(field).value_or(0);
+    const double number = io::numberIn(field).value_or(0);
     return dbFits(number) ? 0 : number;
 }
 
@@ -95,9 +95,14 @@ void io_CalibreIn::parseError()
 
 void io_CalibreIn::parseRuleDescription(int64_t lines, const std::string& checkName)
 {
+    const int header = m_file.lineNumber();
     m_description = lines == 0 ? checkName : "";
-    for (int64_t i = 0; i < lines && m_file.readLine(); ++i)
+    int64_t read = 0;
+    for (; read < lines && m_file.readLine(); ++read)
         m_description += m_file.line() + '\n';
+    // A count past the end of the file has taken in every result after it.
+    if (read != lines)
+        m_file.reportPartResult(header, read, lines, true);
 }
 
 void io_CalibreIn::parsePolygon(int64_t vertices)

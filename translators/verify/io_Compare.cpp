@@ -21,6 +21,13 @@ void warnOfLayerCounts(const cdb::cellView& first, const cdb::cellView& second)
                  countOwnLayers(first), io::fullName(second).c_str(), countOwnLayers(second));
 }
 
+/// The technology that names a layer. Layers are matched by number, so a layer that only one side has is
+/// named by that side.
+const cdb::techFile& namingTech(const io::Comparison& comparison, int layer)
+{
+    return *comparison.first.tech.getLayerName(layer) ? comparison.first.tech : comparison.second.tech;
+}
+
 int compareLayer(io::Comparison& comparison, int layer, bool warnCounts)
 {
     const auto& first = comparison.first;
@@ -28,9 +35,12 @@ int compareLayer(io::Comparison& comparison, int layer, bool warnCounts)
     const geom_EdgeLayer a = first.layout.outlines(layer);
     const geom_EdgeLayer b = second.layout.outlines(layer);
     const auto warnOfCounts = [&] {
+        // Each side's own name, or the other's where it has none.
+        const char* firstName = first.tech.getLayerName(layer);
+        const char* secondName = second.tech.getLayerName(layer);
         db::warn("%zu shapes on layer %s in 1st cell %s, %zu shapes on layer %s in 2nd cell %s\n", a.size(),
-                 first.tech.getLayerName(layer), first.view.cellName(), b.size(),
-                 second.tech.getLayerName(layer), second.view.cellName());
+                 *firstName ? firstName : secondName, first.view.cellName(), b.size(),
+                 *secondName ? secondName : firstName, second.view.cellName());
     };
     if (warnCounts && a.size() != b.size())
         warnOfCounts();
@@ -47,8 +57,7 @@ void compareAllLayers(io::Comparison& comparison, bool warnCounts)
         layers.insert(objects->layer());
 
     for (const int layer : layers) {
-        const cdb::techFile& tech =
-            *comparison.first.tech.getLayerName(layer) ? comparison.first.tech : comparison.second.tech;
+        const cdb::techFile& tech = namingTech(comparison, layer);
         db::info("Comparing layer %s %s\n", tech.getLayerName(layer), tech.getLayerPurpose(layer));
         io::processEvents();
         if (layer >= cdb::Layer::FirstSystem)

@@ -7,12 +7,17 @@ std::string_view withoutIndent(std::string_view line)
     return line.substr(std::min(line.find_first_not_of(' '), line.size()));
 }
 
-/// The number that is left of a field without its brackets and commas.
-std::optional<double> numberIn(std::string_view field)
+std::string withoutBrackets(std::string_view field)
 {
     std::string text(field);
     std::erase_if(text, [](char c) { return c == '(' || c == ')' || c == ','; });
-    return cppToNumber<double>(text);
+    return text;
+}
+
+/// The number that is left of a field without its brackets and commas.
+std::optional<double> numberIn(std::string_view field)
+{
+    return io::numberIn(withoutBrackets(field));
 }
 
 } // namespace

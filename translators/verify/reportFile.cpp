@@ -3,6 +3,9 @@
 #include "libcdb/library.h"
 #include "libcpp/cpp_exception.h"
 
+#include <charconv>
+#include <limits>
+
 namespace io {
 
 ReportFile::ReportFile(const QString& fileName, const QString& libName, const QString& cellName,
@@ -37,10 +40,10 @@ void ReportFile::reportShortLine(int count) const
     db::error("Expecting %d coordinates for line %s\n", count, m_line.c_str());
 }
 
-void ReportFile::reportPartResult(int line, int64_t read, int64_t wanted) const
+void ReportFile::reportPartResult(int line, int64_t read, int64_t wanted, bool isText) const
 {
-    db::error("Result of line %d left out: %lld of its %lld coordinate lines could be read\n", line,
-              static_cast<long long>(read), static_cast<long long>(wanted));
+    db::error("Result of line %d left out: %lld of its %lld %s lines could be read\n", line,
+              static_cast<long long>(read), static_cast<long long>(wanted), isText ? "text" : "coordinate");
 }
 
 std::optional<cdb::Point> ReportFile::pointAt(double x, double y) const
@@ -48,6 +51,19 @@ std::optional<cdb::Point> ReportFile::pointAt(double x, double y) const
     if (dbFits(x) && dbFits(y))
         return cdb::Point(x, y);
     db::error("Coordinates out of range for line %s\n", m_line.c_str());
+    return std::nullopt;
+}
+
+std::optional<double> numberIn(std::string_view text)
+{
+    if (const std::optional<double> number = cppToNumber<double>(text))
+        return number;
+    const char* end = text.data() + text.size();
+    const bool hasPlus = text.starts_with('+') && !text.starts_with("+-");
+    double unused = 0;
+    const auto [last, error] = std::from_chars(text.data() + hasPlus, end, unused);
+    if (error == std::errc::result_out_of_range && last == end)
+        return std::numeric_limits<double>::quiet_NaN();
     return std::nullopt;
 }
 

@@ -26,9 +26,9 @@ public:
     /// Reports that the line does not hold `count` coordinates.
     void reportShortLine(int count) const;
 
-    /// Reports a result, begun at `line`, of which only `read` of `wanted` lines of coordinates could be
-    /// read, so that it draws nothing.
-    void reportPartResult(int line, int64_t read, int64_t wanted) const;
+    /// Reports a result, begun at `line`, of which only `read` of `wanted` lines of coordinates, or of
+    /// text when `isText`, could be read, so that it draws nothing.
+    void reportPartResult(int line, int64_t read, int64_t wanted, bool isText = false) const;
 
     /// The nearest point; nothing, and the line reported, when that is out of range.
     std::optional<cdb::Point> pointAt(double x, double y) const;
@@ -49,6 +49,10 @@ private:
     int m_lineNumber = 0;
     bool m_atEnd = false;
 };
+
+/// The decimal number that is the whole of `text`, or nothing. A number beyond what a double holds is NaN,
+/// which is no coordinate, rather than nothing, which reads as 0.
+std::optional<double> numberIn(std::string_view text);
 
 /// The corners of the box between two points, starting at the first and along x.
 inline std::array<cdb::Point, 4> cornersBetween(cdb::Point from, cdb::Point to)

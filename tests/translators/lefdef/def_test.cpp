@@ -39,6 +39,24 @@ TEST_F(DefIn, ScalesToTheLefUnits)
     for (const std::string units : {"300", "0"})
         EXPECT_THAT(readDef("UNITS DISTANCE MICRONS " + units + dieArea).err,
                     HasSubstr("Invalid DEF UNITS: " + units));
+    const Outcome huge = readDef("UNITS DISTANCE MICRONS 99999999999" + dieArea);
+    EXPECT_THAT(huge, ExitsWith(1));
+    EXPECT_THAT(huge.err, HasSubstr("in.def, line 2: DEF UNITS of 99999999999 are out of range\n"));
+
+    // Units that no LEF declared are the library's, whether they were there before the LEF or came after it.
+    const std::string def =
+        writeFile("in.def", "DESIGN top ;\nUNITS DISTANCE MICRONS 2000" + dieArea + "\nEND DESIGN\n");
+    const std::string lef = fixture("features.lef");
+    for (const Strings& steps :
+         {Strings{"library", "fine", "--dbu", "10000", "read-lef", lef},
+          Strings{"library", "fine", "read-lef", lef, "library", "fine", "--dbu", "10000"}}) {
+        db::closeLibs();
+        const Outcome coarse = runSteps(steps + Strings{"read-def", def});
+        ASSERT_THAT(coarse, Succeeds());
+        EXPECT_THAT(coarse.err, HasSubstr("DEF UNITS of 2000 do not match library units of 10000\n"));
+        EXPECT_EQ(db::getLibByName("fine")->dbFindCellViewByName("top", "autoLayout")->getBoundary(),
+                  Rect(0, 0, 10000, 20010));
+    }
 }
 
 TEST_F(DefIn, TheOutlinesCornerLiesAtThePoint)
@@ -188,6 +206,19 @@ TEST_F(DefIn, RowsSpanTheirSites)
                             EndsWith(" 0 0 200 12800")));
 }
 
+TEST_F(DefIn, AGroupJoinsItsMembersWithOrWithoutARegion)
+{
+    const Outcome outcome = readDef("COMPONENTS 2 ; - u1 INV ; - v1 INV ; END COMPONENTS\n" +
+                                    section("REGIONS", "r ( 0 0 ) ( 5 5 )") +
+                                    "GROUPS 2 ;\n- g v1 + REGION r ;\n- h u* ;\nEND GROUPS");
+    ASSERT_THAT(outcome, Succeeds());
+    EXPECT_THAT(outcome.err, Not(HasSubstr("region name")));
+    EXPECT_STREQ(design().dbFindInstByName("u1")->dbGetStringProp("group"), "h");
+    EXPECT_STREQ(design().dbFindInstByName("v1")->dbGetStringProp("group"), "g");
+    for (const cdb::shape* region : design().shapes(cdb::Layer::Regions))
+        EXPECT_STREQ(region->dbGetStringProp("group"), "g");
+}
+
 TEST_F(DefIn, ReportsWhatItCannotUse)
 {
     const std::string inv = section("COMPONENTS", "u INV + UNPLACED");
@@ -207,6 +238,16 @@ TEST_F(DefIn, ReportsWhatItCannotUse)
          "A placed shape reaches beyond the coordinate range\n"},
         {section("NETS", "n + ROUTED M1 ( 2147483000 0 ) RECT ( 0 0 1000 10 )"), 1,
          "beyond the coordinate range"},
+        // A cell, a wire or a via that would reach beyond the range is refused where it stands.
+        {section("COMPONENTS", "u INV + PLACED ( 2147483647 0 ) N"), 1,
+         "in.def, line 3: A placed shape reaches beyond the coordinate range\n"},
+        {section("NETS", "n + ROUTED M1 ( 2147483647 1400 ) ( 2147483000 * )"), 1,
+         "in.def, line 3: A placed shape reaches beyond the coordinate range\n"},
+        {section("NETS", "n + ROUTED M1 ( -2147483000 0 ) ( -2147483647 700 )"), 1,
+         "in.def, line 3: A placed shape reaches beyond the coordinate range\n"},
+        {section("NETS", "n + ROUTED M1 ( 2147483647 0 ) V12"), 1,
+         "in.def, line 3: A placed shape reaches beyond the coordinate range\n"},
+        {section("NETS", "n + ROUTED M1 ( 2147482000 1400 ) ( 2147483000 * )"), 0, "Reading 1 NETS"},
         {"PINS 2 ; END PINS", 0, "Number of pins read (0) does not equal expected (2)\n"},
         {inv + section("SPECIALNETS", "n ( u X )"), 1, "Can't find pin X in master INV (inst u) for net n\n"},
         {section("NETS", "n ( u A )"), 0, "Inst u not found for net n\n"},
@@ -219,8 +260,8 @@ TEST_F(DefIn, ReportsWhatItCannotUse)
         {section("STYLES", "STYLE 3" + seventeenPoints), 1, "Style 3 has more than 16 points - ignored.\n"},
         {"STYLES 8192 ; END STYLES", 1, "Invalid index: Style table size overflow!\n"},
         {"ROW r none 0 0 N ;", 1, "Can't find site none, row r will not be created!\n"},
+        {"ROW r core 0 0 N DO -5 BY 1 ;", 0, "in.def, line 2: Negative count DO -5 BY 1 of row r\n"},
         {section("GROUPS", "g u"), 1, "Inst u not found for group g\n"},
-        {inv + section("GROUPS", "g u*"), 1, "Missing region name for group g\n"},
         {section("FILLS", "LAYER M1 RECT ( 0 0 ) ( 1 1 )"), 0, "line 2: FILLS is skipped"},
     };
     for (const auto& c : cases) {
@@ -383,6 +424,22 @@ TEST_F(DefOut, LeavesOutWhatIsSwitchedOff)
         EXPECT_THAT(written({flag}), Not(HasSubstr(word)));
         EXPECT_THAT(written(), HasSubstr(word));
     }
+}
+
+TEST_F(DefOut, AGzipNameIsWrittenCompressedAndReadsBackTheSame)
+{
+    ASSERT_THAT(runSteps({"--quiet", "read-lef", fixture("features.lef"), "read-def", fixture("features.def"),
+                          "write-lef", tempPath("plain.lef"), "write-def", tempPath("plain.def"), "write-lef",
+                          tempPath("out.lef.gz"), "write-def", tempPath("out.def.gz")}),
+                Succeeds());
+    for (const char* name : {"out.lef.gz", "out.def.gz"})
+        EXPECT_EQ(readFile(tempPath(name)).substr(0, 2), "\x1f\x8b") << name;
+    ASSERT_THAT(runSteps({"--quiet", "library", "again", "read-lef", tempPath("out.lef.gz"), "read-def",
+                          tempPath("out.def.gz"), "write-lef", tempPath("again.lef"), "write-def",
+                          tempPath("again.def"), "--cell", "top"}),
+                Succeeds());
+    EXPECT_EQ(bodyOf(tempPath("again.lef")), bodyOf(tempPath("plain.lef")));
+    EXPECT_EQ(bodyOf(tempPath("again.def")), bodyOf(tempPath("plain.def")));
 }
 
 TEST_F(DefOut, AFailedWriteIsAnError)

@@ -108,13 +108,17 @@ TEST_F(LefIn, UnitsNeverChangeTheSizeOfWhatTheLibraryHolds)
     const struct {
         const char* units;
         int status, dbuPerUU;
-        const char* error;
+        const char* said;
     } cases[] = {
-        {"2000", 0, 2000, nullptr},
-        {"1500", 1, 1000, "what it holds cannot be rescaled exactly to 1500"},
-        {"100000000000", 1, 1000, "Bad LEF UNITS DATABASE MICRONS 100000000000, library work keeps its 1000"},
-        {"0", 1, 1000, "Bad LEF UNITS DATABASE MICRONS 0,"},
-        {"-2000", 1, 1000, "Bad LEF UNITS DATABASE MICRONS -2000,"},
+        {"2000", 0, 2000,
+         "LEF UNITS 2000 greater than library dbuPerUU 1000, setting library to LEF UNITS\n"},
+        {"1500", 1, 1000,
+         "Library work keeps 1000 database units per user unit: what it holds cannot be "
+         "rescaled exactly to 1500\n"},
+        {"100000000000", 1, 1000,
+         "in.lef, line 1: Bad LEF UNITS DATABASE MICRONS 100000000000, library work keeps its 1000"},
+        {"0", 1, 1000, "in.lef, line 1: Bad LEF UNITS DATABASE MICRONS 0,"},
+        {"-2000", 1, 1000, "in.lef, line 1: Bad LEF UNITS DATABASE MICRONS -2000,"},
     };
     for (const auto& c : cases) {
         db::closeLibs();
@@ -122,8 +126,9 @@ TEST_F(LefIn, UnitsNeverChangeTheSizeOfWhatTheLibraryHolds)
         const Outcome outcome = readLef(std::string("UNITS DATABASE MICRONS ") + c.units +
                                         " ; END UNITS MACRO b SIZE 1 BY 2 ; END b");
         EXPECT_THAT(outcome, ExitsWith(c.status)) << c.units;
-        EXPECT_THAT(outcome.err, c.error ? Matcher<std::string>(HasSubstr(c.error))
-                                         : Not(HasSubstr("Library work keeps")));
+        // One message, and the true one.
+        EXPECT_THAT(outcome.err, HasSubstr(c.said));
+        EXPECT_EQ(std::ranges::count(outcome.err, '\n'), 1) << outcome.err;
         EXPECT_EQ(lib().dbuPerUU(), c.dbuPerUU) << c.units;
         for (const char* macro : {"a", "b"})
             EXPECT_EQ(view(macro, "abstract").getBoundary(), Rect(0, 0, c.dbuPerUU, 2 * c.dbuPerUU)) << macro;
@@ -151,9 +156,16 @@ TEST_F(LefIn, ReportsWhatItDoesNotStore)
         {"MACRO d OBS VIA 0 0 none ; END END d", "via none not found"},
         {"MACRO e SIZE 1e9 BY 1 ; END e", "out of range"},
         {"MACRO f ORIGIN -2147483 0 ; SIZE 1 BY 1 ; END f", "beyond the coordinate range"},
+        {"MACRO g\nSIZE -1 BY 2 ; END g", "in.lef, line 2: Negative SIZE -1 BY 2 of macro g\n"},
+        {"SITE s SIZE 1 BY -2 ; END s", "in.lef, line 1: Negative SIZE 1 BY -2 of site s\n"},
+        {"LAYER m TYPE ROUTING ; WIDTH -0.1 ; END m", "in.lef, line 1: Negative WIDTH -0.1 of layer m\n"},
+        {"LAYER m TYPE ROUTING ;\n  MINWIDTH 0.1 ; SPACINGTABLE PARALLELRUNLENGTH 0 ;\n  BOGUS 1 2 ;\nEND m",
+         "in.lef, line 3: Unknown LAYER statement BOGUS is skipped"},
     };
     for (const auto& [text, message] : cases)
         EXPECT_THAT(readLef(text).err, HasSubstr(message));
+    // The statements of layers that are not stored are no surprise.
+    EXPECT_THAT(readLef(readFile(fixture("features.lef"))).err, Not(HasSubstr("Unknown")));
 }
 
 TEST_F(LefOut, WritesAMacro)

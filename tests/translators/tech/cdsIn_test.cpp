@@ -149,7 +149,9 @@ TEST_F(CdsIn, StreamPairsAndFunctions)
  (("m1" "pin") 40000 2 t)
  ( ("m2" "drawing") 32 0 nil )
  ( ("m2" "drawing") x 0 t )
- ( ("m9" "drawing") 39 0 t )
+ ( ("m9" "drawing") 65535 0 t )
+ ( ("m2" "drawing") 65536 0 t )
+ ( ("m2" "drawing") 32 -5 t )
 )
 layerRules(
  functions(
@@ -160,9 +162,10 @@ layerRules(
   ( diff diff 5 )
  )
 ))",
-        "# name purpose\n\t\nm1 drawing 31 5\r\nm3 net 33 1 ; new\nm2 drawing 32\nm2 drawing 32 zero\n; end");
+        "# name purpose\n\t\nm1 drawing 31 5\r\nm3 net 33 1 ; new\nm2 drawing 32\nm2 drawing 32 zero\n"
+        "m2 drawing 70000 0\n; end");
     EXPECT_EQ(pairs("m1"), "31/0 31/5");
-    EXPECT_EQ(pairs("m1", "pin"), "-25536/2");
+    EXPECT_EQ(pairs("m1", "pin"), "40000/2");
     EXPECT_EQ(pairs("m2"), "");
     EXPECT_EQ(pairs("m3", "net"), "33/1");
     EXPECT_EQ(layer("m1").type, lyrType::Routing);
@@ -171,11 +174,14 @@ layerRules(
     EXPECT_EQ(layer("nimp").type, lyrType::Implant);
     EXPECT_EQ(layer("diff").type, lyrType::Diffusion);
     EXPECT_THAT(errors, ElementsAre("Line 5: Expecting a number for stream layer, x found\n",
+                                    "Line 7: Stream number 65536 is out of range 0 to 65535\n",
+                                    "Line 8: Stream number -5 is out of range 0 to 65535\n",
                                     "Line 5: Expecting 4 tokens for stream layer, 3 found\n",
-                                    "Line 6: Expecting a number for stream layer, zero found\n"));
+                                    "Line 6: Expecting a number for stream layer, zero found\n",
+                                    "Line 7: Stream number 70000 is out of range 0 to 65535\n"));
     EXPECT_THAT(
         warnings,
-        ElementsAre("Line 6: Invalid layer m9 purpose drawing for stream layer 39 datatype 0, ignored!\n",
+        ElementsAre("Line 6: Invalid layer m9 purpose drawing for stream layer 65535 datatype 0, ignored!\n",
                     "Line 4: Unknown layer m3 purpose net for stream layer 33 datatype 1\n"));
 }
 
@@ -393,6 +399,27 @@ TEST_F(CdsIn, ALayerThatFindsNoNumberEndsItsRow)
     EXPECT_THAT(errors, ElementsAre("Line 3: No room for layer new purpose drawing\n"));
     EXPECT_THAT(warnings,
                 ElementsAre(HasSubstr("Line 1: Unknown layer new"), HasSubstr("Line 1: Invalid layer new")));
+}
+
+TEST_F(CdsIn, ATechnologyFileWithoutASectionOfOneIsWarnedOf)
+{
+    const std::string technology = tempPath("a.tf");
+    const std::pair<std::string, bool> cases[] = {
+        {"", false},
+        {"; only a comment\n", false},
+        {"controls( mfgGridResolution( ( 0.005 ) ) )\n", false},
+        {"drDefineColor(\n ( display red 255 0 0 )\n)\n", true},
+        {"hello( world )\n", true},
+    };
+    for (const auto& [text, isWarned] : cases) {
+        warnings.clear();
+        read("", text);
+        EXPECT_EQ(warnings, isWarned
+                                ? Strings{"Technology file " + technology +
+                                          " holds no section of a technology; nothing was read from it\n"}
+                                : Strings{})
+            << text;
+    }
 }
 
 TEST_F(CdsIn, SurvivesNoiseAndDeepNesting)

@@ -4,6 +4,7 @@
 using namespace test;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 
 namespace {
 
@@ -78,6 +79,7 @@ TEST_F(LakerIn, StreamPairsMakeLayersAndConnectionsNeedThem)
     def { v1 drawing 51 0 yes }
     def { m2 drawing 32 0 }
     def { m3 drawing x 0 }
+    def { m5 drawing 5 -5 }
 }
 spacingRules {
     def { m1 v1 m1 }
@@ -86,7 +88,8 @@ tfLayoutConnection {
     def { m1 v1 m2 }
     def { m2 v2 m1 }
 })"),
-                  "--layer-map", writeFile("a.map", "m1 drawing 31 7 # fill\nm1 pin 31\n\n# end\n")});
+                  "--layer-map",
+                  writeFile("a.map", "m1 drawing 31 7 # fill\nm1 pin 31\nm4 drawing 65537 0\n# end\n")});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(tech().numLayers(), 3);
     EXPECT_EQ(pairs("m1"), "31/0 31/7");
@@ -94,19 +97,28 @@ tfLayoutConnection {
     EXPECT_THAT(tech().connLayers(),
                 ElementsAre(cdb::connectLayer{number("m1"), number("m2"), number("v1")}));
     for (const char* message :
-         {"Line 5: Expecting a number", "Line 12: Invalid layer v2 purpose drawing, ignored!",
-          "Line 2: Expecting 4 tokens for stream layer, 3 found", "Read 1 layer mappings"})
+         {"Line 5: Expecting a number", "Line 6: Stream number -5 is out of range 0 to 65535",
+          "Line 13: Invalid layer v2 purpose drawing, ignored!",
+          "Line 2: Expecting 4 tokens for stream layer, 3 found",
+          "Line 3: Stream number 65537 is out of range 0 to 65535", "Read 1 layer mappings"})
         EXPECT_THAT(outcome.err, HasSubstr(message));
 }
 
 TEST_F(LakerIn, TheScaleSetsTheUnitsWhenItIsUsable)
 {
     const std::pair<std::string, int> cases[] = {{"0.0005", 2000}, {"0.003", 333}, {"0.00001", 100000},
-                                                 {"0", 1000},      {"-1", 1000},   {"x", 1000},
-                                                 {"1e-30", 1000},  {"", 1000}};
+                                                 {"0", 0},         {"-1", 0},      {"x", 0},
+                                                 {"1e-30", 0},     {"", 0},        {"2", 0}};
     for (const auto& [scale, units] : cases) {
+        errors.clear();
         read("", "tfLayoutSystemUnit {\n userUnit micron\n dbScale " + scale + "\n}\n");
-        EXPECT_EQ(lib().dbuPerUU(), units) << scale;
+        if (units != 0) {
+            EXPECT_EQ(lib().dbuPerUU(), units) << scale;
+            EXPECT_THAT(errors, IsEmpty()) << scale;
+        } else {
+            EXPECT_EQ(lib().dbuPerUU(), 1000) << scale;
+            EXPECT_THAT(errors, ElementsAre("Line 3: Invalid dbScale " + scale + "\n")) << scale;
+        }
     }
 }
 

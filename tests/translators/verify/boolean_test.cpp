@@ -74,16 +74,43 @@ TEST_F(Boolean, EachOperationWritesItsAreaAndSizesOnRequest)
     }
 }
 
-TEST_F(Boolean, WritesNothingWithoutAnOperationOrAnOperand)
+TEST_F(Boolean, AnEmptyLayerLeavesTheOtherMergedOrNothing)
 {
-    top.dbCreateRect({0, 0, 10, 10}, a);
-    top.dbCreateRect({0, 0, 0, 10}, b);
-    top.dbCreatePath({{{0, 0}, {9, 0}}}, b, {.width = 0});
-    top.dbCreateEllipse({0, 0}, 5, 0, b);
-    top.dbCreateLabel({0, 0}, "text", R0, 1, db_TextAlign::Centre, b);
-    for (const int op : {-1, 11, 0, 1, 3, 5, 8, 9, 10})
-        EXPECT_FALSE(run(op)) << op;
-    EXPECT_THAT(boxes(), ElementsAre());
+    // Shapes of no area are no operand.
+    const auto fill = [&](short full, short empty) {
+        top.clear();
+        top.dbCreateRect({0, 0, 10, 10}, full);
+        top.dbCreateRect({5, 0, 15, 10}, full);
+        top.dbCreateRect({0, 0, 0, 10}, empty);
+        top.dbCreatePath({{{0, 0}, {9, 0}}}, empty, {.width = 0});
+        top.dbCreateEllipse({0, 0}, 5, 0, empty);
+        top.dbCreateLabel({0, 0}, "text", R0, 1, db_TextAlign::Centre, empty);
+    };
+    const struct {
+        int op;
+        bool isFirstEmpty;
+        std::vector<Rect> result;
+    } cases[] = {
+        {io_Boolean::Or2, false, {{0, 0, 15, 10}}},
+        {io_Boolean::Not2, false, {{0, 0, 15, 10}}},
+        {io_Boolean::Xor, false, {{0, 0, 15, 10}}},
+        {io_Boolean::Or2, true, {{0, 0, 15, 10}}},
+        {io_Boolean::Xor, true, {{0, 0, 15, 10}}},
+        {io_Boolean::Not2, true, {}},
+        {io_Boolean::And, false, {}},
+        {io_Boolean::And, true, {}},
+        {io_Boolean::SelectTouch, false, {}},
+        {io_Boolean::SelectOverlap, false, {}},
+        {io_Boolean::SelectAbut, false, {}},
+        {-1, false, {}},
+        {11, false, {}},
+    };
+    for (const auto& c : cases) {
+        fill(c.isFirstEmpty ? b : a, c.isFirstEmpty ? a : b);
+        result().clear();
+        EXPECT_EQ(run(c.op), !c.result.empty()) << c.op << ' ' << c.isFirstEmpty;
+        EXPECT_EQ(boxes(), c.result) << c.op << ' ' << c.isFirstEmpty;
+    }
     EXPECT_EQ(messages, "");
 }
 

@@ -23,8 +23,8 @@ def region(pair, hierarchical):
 
 
 def results(a, b):
-    if a.is_empty():  # nothing is written then
-        return [a] * 11
+    if a.is_empty():  # nothing is written then, but for "or" and "xor"
+        return [a, b.merged(), a, a, a, b.merged(), a, a, a, a, a]
     return [a & b, a | b, a.merged(), a - b, pya.Region(cell.bbox()) - a, a ^ b, a.sized(size),
             a.sized(size).merged().sized(-size), a.interacting(b), a.overlapping(b),
             a.interacting(b).not_overlapping(b)]

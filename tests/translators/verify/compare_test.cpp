@@ -165,6 +165,19 @@ TEST_F(CompareViews, ReportsMissingViewsAndBadOptions)
                                     "User units for cellView top a and cellView top b are different!\n"));
 }
 
+TEST_F(CompareViews, TheFlatCompareNamesALayerThatOnlyOneSideHas)
+{
+    cdb::library& other = *db::createLib("other");
+    other.tech()->createLayer("m1", "drawing");
+    cdb::cellView& second = *other.dbOpenCellView("top", "layout", 'w');
+    for (cdb::cellView* view : {&a, &second})
+        view->dbCreateRect({0, 0, 10, 10}, m1);
+    a.dbCreateRect({0, 0, 5, 5}, m2);
+    EXPECT_EQ(compare(a, second, false, 0), 1);
+    EXPECT_THAT(warnings,
+                Contains("1 shapes on layer m2 in 1st cell top, 0 shapes on layer m2 in 2nd cell top\n"));
+}
+
 TEST_F(CompareViews, TiledModeMatchesLayersByNameAndScales)
 {
     cdb::library& fine = *db::createLib("fine");

@@ -10,7 +10,7 @@ using testing::HasSubstr;
 class Report : public test::DbTest {
 protected:
     struct Case {
-        const char* text;
+        std::string text;
         Strings markers;
         Strings errors = {};
     };
@@ -45,6 +45,7 @@ protected:
 
 TEST_F(Report, CalibreResults)
 {
+    const std::string hugeInteger(400, '9');
     expectAll<io_CalibreIn>({
         {"top 1000\nM1.W\n2 2 2 Jan 1\nrule A\nmin width\np 1 3\n0 0\n9 0\n0 9\ne 2 2\n0 0 10 0\n1 2 3 4\n",
          {"polygon 0,0 9,0 0,9: rule A\nmin width\n", "path 0,0 10,0 10,0 0,0: rule A\nmin width\n",
@@ -85,7 +86,15 @@ TEST_F(Report, CalibreResults)
           "Result of line 10 left out: 0 of its 1 coordinate lines could be read\n",
           "Coordinates out of range for line 1e12 0\n",
           "Result of line 12 left out: 0 of its 1 coordinate lines could be read\n"}},
-        {"top 1000\nA\n1 1 2000000000\ntext\n", {}},
+        // A number beyond what a double holds is no 0.
+        {"top 1000\nA\n1 1 0\np 1 2\n1e400 0\n0 " + hugeInteger + "\n",
+         {},
+         {"Coordinates out of range for line 1e400 0\n",
+          "Coordinates out of range for line 0 " + hugeInteger + "\n",
+          "Result of line 4 left out: 0 of its 2 coordinate lines could be read\n"}},
+        {"top 1000\nA\n1 1 2147483647\ntext\np 1 1\n1 2\n",
+         {},
+         {"Result of line 3 left out: 3 of its 2147483647 text lines could be read\n"}},
         {"top 1000\nA\n1 1 0\np 1 1\nCN sub c 1 0\n3 4\n",
          {"polygon 3,4: A"},
          {"Expecting a cell name, a flag and 6 numbers after CN for line CN sub c 1 0\n"}},
@@ -99,6 +108,7 @@ TEST_F(Report, CalibreResults)
 TEST_F(Report, ErrorTables)
 {
     lib().setDbuPerUU(100);
+    const std::string hugeInteger(400, '9');
     expectAll<io_HercIn>({
         {"Library name: comment\n#####--- ERR_WIDTH comment\n\tCOMMENT = \"too thin\"\n"
          "Structure     ( lower left x, y )\nskipped (9, 9) (9, 9)\nTOP (1.5, 2.0) (3.0, 4.5)\n  (0, 0) (1, "
@@ -107,13 +117,17 @@ TEST_F(Report, ErrorTables)
          {"polygon 150,200 300,200 300,450 150,450: too thin", "polygon 0,0 100,0 100,100 0,100: too thin",
           "polygon 100,0 200,0 200,200 100,200:   a comment"}},
         {"Structure     \n---\nTOP (1, 2) (3\nTOP 0 0 1 1e30\nTOP nan 0 1 1\nTOP 0 0 -inf 1\nTOP 1e10 0 1 1\n"
-         "TOP 1 1 2 2\n",
+         "TOP (3.0, 1e400) (4, 5)\nTOP 0 +1e400 1 1\nTOP 0 0 1 " +
+             hugeInteger + "\nTOP 1 1 2 2\n",
          {"polygon 100,100 200,100 200,200 100,200: "},
          {"Expecting 4 coordinates for line TOP (1, 2) (3\n",
           "Coordinates out of range for line TOP 0 0 1 1e30\n",
           "Coordinates out of range for line TOP nan 0 1 1\n",
           "Coordinates out of range for line TOP 0 0 -inf 1\n",
-          "Coordinates out of range for line TOP 1e10 0 1 1\n"}},
+          "Coordinates out of range for line TOP 1e10 0 1 1\n",
+          "Coordinates out of range for line TOP (3.0, 1e400) (4, 5)\n",
+          "Coordinates out of range for line TOP 0 +1e400 1 1\n",
+          "Coordinates out of range for line TOP 0 0 1 " + hugeInteger + "\n"}},
     });
 }
 

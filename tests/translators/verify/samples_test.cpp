@@ -18,7 +18,8 @@ protected:
         int size, slack;
     };
 
-    void expectOperationsAsInKLayout(const Operands& c)
+    /// `before` are steps to run after the file is read.
+    void expectOperationsAsInKLayout(const Operands& c, const Strings& before = {})
     {
         const struct {
             const char* name;
@@ -30,6 +31,7 @@ protected:
         const char* variants[] = {"--no-hierarchical", "--hierarchical", "--trapezoids"};
 
         Strings steps = {"read-gds", test::sample(c.file)};
+        steps.insert(steps.end(), before.begin(), before.end());
         for (const auto& operation : operations) {
             for (const char*& variant : variants) {
                 const std::string out =
@@ -58,6 +60,17 @@ TEST_F(Samples, OperationsOnARoutedBlockAreExact)
 {
     REQUIRE_SAMPLES();
     expectOperationsAsInKLayout({"gds/scanchain.gds", "scanchain", "68/20", "69/20", 95, 0});
+}
+
+TEST_F(Samples, AnEmptyLayerIsTheEmptySetAsInKLayout)
+{
+    REQUIRE_SAMPLES();
+    // A layer that a result made, and that holds no shape.
+    const Strings empty = {"boolean", "size", "--cell", "scanchain", "--layer",    "68/20",
+                           "--size",  "-1",   "--out",  "250/7",     "--out-cell", "SCRATCH"};
+    expectOperationsAsInKLayout({"gds/scanchain.gds", "scanchain", "68/20", "250/7", 95, 0}, empty);
+    db::closeLibs();
+    expectOperationsAsInKLayout({"gds/scanchain.gds", "scanchain", "250/7", "68/20", 95, 0}, empty);
 }
 
 TEST_F(Samples, OperationsOnCurvesDifferByRoundingOnly)
