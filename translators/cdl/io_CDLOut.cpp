@@ -55,12 +55,19 @@ Names terminalsByProperties(const cdb::inst& instance, const cdb::cellView& mast
     return namesPin ? names : Names();
 }
 
-/// The pins in the view's "pinorder", or else by their directions.
+/// The pins of a master in the order of its definition: its "pinorder", or else that of an abstract, which
+/// the library's own netlist defines with the pins in the order of its LEF, or else that of the .SUBCKT line
+/// that `write-cdl` would write for it.
 Names pinsInOwnOrder(const cdb::cellView& view)
 {
     if (const char* order = view.dbGetStringProp("pinorder"))
         return cppSplit(order);
     Names names;
+    if (view.viewKind() == cdb::ViewKind::Abstract) {
+        for (const cdb::pin* pin : view.pins())
+            names.emplace_back(pin->name());
+        return names;
+    }
     for (const cdb::pin* pin : io::pinsByDirection(view))
         names.emplace_back(pin->name());
     return names;

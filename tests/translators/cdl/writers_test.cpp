@@ -158,6 +158,33 @@ TEST_F(CdlWriters, WhatIsReadIsWrittenBackUnchanged)
     EXPECT_EQ(withoutStamps(last), withoutStamps(out));
 }
 
+TEST_F(CdlWriters, ACallOfALefMacroHasItsPinsInTheOrderOfTheLef)
+{
+    const std::string lef = writeFile(
+        "cells.lef", "VERSION 5.8 ;\nLAYER m1 TYPE ROUTING ; DIRECTION HORIZONTAL ; WIDTH 0.1 ; END m1\n"
+                     "MACRO INV_X1 SIZE 1 BY 1 ;\n"
+                     "  PIN A DIRECTION INPUT ; PORT LAYER m1 ; RECT 0 0 0.1 0.1 ; END END A\n"
+                     "  PIN ZN DIRECTION OUTPUT ; PORT LAYER m1 ; RECT 0 0 0.1 0.1 ; END END ZN\n"
+                     "  PIN VDD USE POWER ; PORT LAYER m1 ; RECT 0 0 0.1 0.1 ; END END VDD\n"
+                     "  PIN VSS USE GROUND ; PORT LAYER m1 ; RECT 0 0 0.1 0.1 ; END END VSS\n"
+                     "END INV_X1\nEND LIBRARY\n");
+    const std::string netlist =
+        writeFile("top.v", "module top(a, y); input a; output y;\n"
+                           "INV_X1 u1(.A(a), .ZN(n1)), u2(.A(n1), .ZN(y));\nendmodule\n");
+    ASSERT_THAT(runSteps({"read-lef", lef, "read-verilog", netlist, "write-cdl", out, "--cell", "top",
+                          "--view", "verilog"}),
+                Succeeds());
+    EXPECT_THAT(statementsIn(out), testing::Contains("Xu1 a n1 VDD VSS INV_X1"));
+
+    // The library's own netlist defines the cell.
+    const std::string cell = ".SUBCKT INV_X1 A ZN VDD VSS\nMP ZN A VDD VDD pch w=1u l=1u\n"
+                             "MN ZN A VSS VSS nch w=1u l=1u\n.ENDS\n";
+    const std::string drawn =
+        writeFile("drawn.cdl", cell + ".subckt top a VDD VSS y\n"
+                                      "X1 a m VDD VSS INV_X1\nX2 m y VDD VSS INV_X1\n.ends\n");
+    EXPECT_EQ(compareNetlists(drawn, writeFile("written.cdl", cell + readFile(out)), "top"), "same 4");
+}
+
 TEST_F(CdlWriters, ParasiticsAreLumpedAndThresholded)
 {
     cellView& pcap = symbol("pcap", "type", "pcap");
