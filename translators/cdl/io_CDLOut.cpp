@@ -175,8 +175,8 @@ private:
         else
             writeModel(instance, master);
         writeParameters(values, type, value);
-        if (m_options.writeXY && !m_options.bareValues)
-            writePosition(instance.origin());
+        if (writesPositions())
+            writePosition(instance);
         m_out << '\n';
     }
 
@@ -244,7 +244,8 @@ private:
     bool isParameter(std::string_view name, const cdb::dbObj& values) const
     {
         if (name == "modelName" ||
-            (m_options.bareValues && isOneOf(cppToLower(name), {"perim", "pj", "area"})))
+            (m_options.bareValues && isOneOf(cppToLower(name), {"perim", "pj", "area"})) ||
+            (writesPositions() && isOneOf(cppToLower(name), {"$x", "$y"})))
             return false;
         // A master that holds the values of its instances also holds what describes itself.
         return values.isInst() || !(isOneOf(name, {"type", "pinorder", "nlAction", "defaultParams"}) ||
@@ -285,12 +286,22 @@ private:
             m_out << (integer ? *integer : std::get<double>(property.value)) * scale;
     }
 
-    void writePosition(cdb::Point origin)
+    bool writesPositions() const { return m_options.writeXY && !m_options.bareValues; }
+
+    /// The position that the netlist gave the element, or else that of its column.
+    void writePosition(const cdb::inst& instance)
     {
         const double metresPerDbu = m_view.lib()->metresPerDbu;
         const double unit = m_options.scaleMicrons ? metresPerDbu * micronsPerMetre : metresPerDbu;
         const std::string_view suffix = m_options.scaleMicrons ? "u" : "";
-        m_out << " $X=" << origin.x * unit << suffix << " $Y=" << origin.y * unit << suffix;
+        for (const auto& [name, coordinate] :
+             {std::pair{"$X", instance.origin().x}, {"$Y", instance.origin().y}}) {
+            m_out << ' ' << name << '=';
+            if (const cdb::dbProp* given = io::findParameter(instance, name))
+                writeScaled(*given, 1);
+            else
+                m_out << coordinate * unit << suffix;
+        }
     }
 
     io::CdlText& m_out;

@@ -185,6 +185,30 @@ TEST_F(CdlWriters, ACallOfALefMacroHasItsPinsInTheOrderOfTheLef)
     EXPECT_EQ(compareNetlists(drawn, writeFile("written.cdl", cell + readFile(out)), "top"), "same 4");
 }
 
+TEST_F(CdlWriters, AnElementHasOnePositionTheOneThatItWasGiven)
+{
+    const std::string netlist = writeFile(
+        "in.cdl", ".subckt cell d g s\nMM1 d g s s nch w=1u $X=-2370 $Y=8060 $D=8\nMM2 d g s s nch $y=7\n"
+                  "MM3 d g s s nch\n.ends\n");
+    const std::pair<Strings, Strings> cases[] = {
+        {{}, {"MM1 d g s s nch w=1e-06 $X=-2370 $Y=8060 $D=8", "MM2 d g s s nch $y=7", "MM3 d g s s nch"}},
+        {{"--xy"},
+         {"MM1 d g s s nch w=1e-06 $D=8 $X=-2370 $Y=8060", "MM2 d g s s nch $X=0 $Y=7",
+          "MM3 d g s s nch $X=0 $Y=1e-05"}},
+        {{"--xy", "--scale-microns"},
+         {"MM1 d g s s nch w=1 $D=8 $X=-2370 $Y=8060", "MM2 d g s s nch $X=0u $Y=7",
+          "MM3 d g s s nch $X=0u $Y=10u"}},
+    };
+    for (const auto& [options, lines] : cases) {
+        Strings arguments = {"read-cdl", netlist, "write-cdl", out, "--cell", "cell"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        ASSERT_THAT(runSteps(arguments), Succeeds());
+        Strings written = statementsIn(out);
+        std::erase_if(written, [](const std::string& line) { return line[0] == '.'; });
+        EXPECT_EQ(written, lines);
+    }
+}
+
 TEST_F(CdlWriters, ParasiticsAreLumpedAndThresholded)
 {
     cellView& pcap = symbol("pcap", "type", "pcap");
