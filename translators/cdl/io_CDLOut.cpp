@@ -15,18 +15,32 @@ bool isOneOf(std::string_view word, std::initializer_list<std::string_view> word
     return std::ranges::find(words, word) != words.end();
 }
 
+/// The element letter of each type of master.
+struct TypeLetter {
+    std::string_view type;
+    std::string_view letter;
+};
+constexpr TypeLetter letters[] = {{"", "X"},     {"mos", "M"},  {"dio", "D"},  {"res", "R"},  {"cap", "C"},
+                                  {"pcap", "C"}, {"ind", "L"},  {"bjt", "Q"},  {"fet", "J"},  {"vsrc", "V"},
+                                  {"isrc", "I"}, {"nsrc", "B"}, {"vcvs", "E"}, {"cccs", "F"}, {"vccs", "G"},
+                                  {"ccvs", "H"}, {"mut", "K"},  {"ltra", "O"}, {"vcsw", "W"}, {"tra", "T"},
+                                  {"ccsw", "S"}, {"mes", "Z"}};
+
 /// What is put before the name of an instance whose master has this type.
 std::string_view elementLetter(std::string_view type, std::string_view instName)
 {
-    static constexpr std::pair<std::string_view, std::string_view> letters[] = {
-        {"", "X"},     {"mos", "M"},  {"dio", "D"},  {"res", "R"},  {"cap", "C"},  {"pcap", "C"},
-        {"ind", "L"},  {"bjt", "Q"},  {"fet", "J"},  {"vsrc", "V"}, {"isrc", "I"}, {"nsrc", "B"},
-        {"vcvs", "E"}, {"cccs", "F"}, {"vccs", "G"}, {"ccvs", "H"}, {"mut", "K"},  {"ltra", "O"},
-        {"vcsw", "W"}, {"tra", "T"},  {"ccsw", "S"}, {"mes", "Z"}};
-    const auto own = std::ranges::find(letters, type, &std::pair<std::string_view, std::string_view>::first);
-    const std::string_view letter = own != std::end(letters) ? own->second : type == "sub" ? "X" : "";
+    const auto own = std::ranges::find(letters, type, &TypeLetter::type);
+    const std::string_view letter = own != std::end(letters) ? own->letter : type == "sub" ? "X" : "";
     // An element that came from a netlist has its letter already, and keeps its name.
     return cppStartsWithNoCase(instName, letter) ? "" : letter;
+}
+
+/// The type of master that a line of this letter places; a call's is empty.
+std::string_view typeOfLetter(std::string_view letter)
+{
+    const auto own = std::ranges::find_if(
+        letters, [&](const TypeLetter& entry) { return cppIsEqualNoCase(entry.letter, letter); });
+    return own != std::end(letters) ? own->type : std::string_view();
 }
 
 /// The instance's terminals in their own order, with the master's other pins in their places among them.
@@ -143,13 +157,19 @@ private:
         if (const char* format = m_options.formats.formatOf(*master))
             m_out.writeFormatted(instance, format);
         else if (!instance.instPins().empty())
-            writeElement(instance, *master, type);
+            writeElement(instance, *master);
     }
 
-    void writeElement(const cdb::inst& instance, const cdb::cellView& master, std::string_view type)
+    void writeElement(const cdb::inst& instance, const cdb::cellView& master)
     {
+        // A line that the kind of its master would not give is written as it was read.
+        const char* letter = instance.dbGetStringProp(io::cdlElementLetter);
+        const std::string_view type = letter ? typeOfLetter(letter) : io::typeOf(master);
         m_out.beginLine(elementLetter(type, m_out.instName(instance)), m_out.instName(instance));
-        if (type.empty() || type == "sub") {
+        if (letter) {
+            for (const cdb::instPin* terminal : instance.instPins())
+                m_out.writeWrapped(m_out.netName(terminal->getNet()->name()));
+        } else if (type.empty() || type == "sub") {
             for (const std::string_view pin : callTerminals(instance, master))
                 m_out.writeWrapped(nodeOn(instance, pin));
         } else {
@@ -243,7 +263,7 @@ private:
     /// leave out.
     bool isParameter(std::string_view name, const cdb::dbObj& values) const
     {
-        if (name == "modelName" ||
+        if (name == "modelName" || name == io::cdlElementLetter ||
             (m_options.bareValues && isOneOf(cppToLower(name), {"perim", "pj", "area"})) ||
             (writesPositions() && isOneOf(cppToLower(name), {"$x", "$y"})))
             return false;

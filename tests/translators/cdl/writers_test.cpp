@@ -209,6 +209,32 @@ TEST_F(CdlWriters, AnElementHasOnePositionTheOneThatItWasGiven)
     }
 }
 
+TEST_F(CdlWriters, EveryLineIsWrittenWithItsOwnLetterAndACallOfWhatNoFileDefinesStays)
+{
+    // pfet and npn are the models of devices, other is a subcircuit, and kit is defined nowhere.
+    const std::string netlist =
+        writeFile("in.cdl", ".subckt other a b c d\nM1 a b c d pfet w=1u\nQ1 a b c npn\n"
+                            ".ends\n.subckt cell A Z vdd gnd\n"
+                            "Xp Z A vdd vdd pfet m=1 w=1.12u\nXq Z A gnd npn\n"
+                            "Mn Z A gnd gnd other w=1u\nX0 Z A / kit W=0.21u\n.ends\n");
+    const Strings lines = {"Xp Z A vdd vdd pfet m=1 w=1.12e-06", "Xq Z A gnd npn",
+                           "Mn Z A gnd gnd other w=1e-06", "X0 Z A kit W=2.1e-07"};
+    const std::string again = tempPath("again.cdl");
+    const std::string hnl = tempPath("out.hnl");
+    ASSERT_THAT(runSteps({"read-cdl",       netlist,   "write-cdl",    out,       "--cell",  "cell",
+                          "write-hnl",      hnl,       "--cell",       "cell",    "--view",  "netlist",
+                          "--switch-views", "netlist", "--stop-views", "netlist", "library", "again",
+                          "read-cdl",       out,       "write-cdl",    again,     "--cell",  "cell"}),
+                Succeeds());
+    for (const std::string& file : {out, again}) {
+        Strings written = statementsIn(file);
+        std::erase_if(written, [](const std::string& line) { return line[0] == '.'; });
+        EXPECT_EQ(written, lines) << file;
+    }
+    EXPECT_THAT(statementsIn(hnl),
+                testing::IsSupersetOf({"Xp Z A vdd vdd pfet", "Mn Z A gnd gnd other", "X0 Z A kit"}));
+}
+
 TEST_F(CdlWriters, ParasiticsAreLumpedAndThresholded)
 {
     cellView& pcap = symbol("pcap", "type", "pcap");
