@@ -69,22 +69,22 @@ Names terminalsByProperties(const cdb::inst& instance, const cdb::cellView& mast
     return namesPin ? names : Names();
 }
 
-/// The pins of a master in the order of its definition: its "pinorder", or else that of an abstract, which
-/// the library's own netlist defines with the pins in the order of its LEF, or else that of the .SUBCKT line
-/// that `write-cdl` would write for it.
+/// The pins of the .SUBCKT line that `write-cdl` writes for a view.
 Names pinsInOwnOrder(const cdb::cellView& view)
 {
     if (const char* order = view.dbGetStringProp("pinorder"))
         return cppSplit(order);
     Names names;
-    if (view.viewKind() == cdb::ViewKind::Abstract) {
-        for (const cdb::pin* pin : view.pins())
-            names.emplace_back(pin->name());
-        return names;
-    }
     for (const cdb::pin* pin : io::pinsByDirection(view))
         names.emplace_back(pin->name());
     return names;
+}
+
+/// The pin order of the netlist that defines an abstract: a library's own, read with the cell's LEF, or null.
+const char* libraryPinOrder(const cdb::cellView& abstract)
+{
+    const cdb::cellView* netlist = abstract.getCell()->dbFindCellViewByView("netlist");
+    return netlist ? netlist->dbGetStringProp("pinorder") : nullptr;
 }
 
 } // namespace
@@ -200,15 +200,32 @@ private:
         m_out << '\n';
     }
 
-    Names callTerminals(const cdb::inst& instance, const cdb::cellView& master) const
+    Names callTerminals(const cdb::inst& instance, const cdb::cellView& master)
     {
         Names names = io::typeOf(master).empty() ? terminalsByProperties(instance, master) : Names();
         if (!names.empty())
             return names;
-        names = pinsInOwnOrder(master);
+        names =
+            master.viewKind() == cdb::ViewKind::Abstract ? pinsOfAbstract(master) : pinsInOwnOrder(master);
         if (names.empty() && master.pins().empty())
             return ownTerminals(instance, master);
         std::erase_if(names, [&](std::string_view name) { return m_out.globals.contains(name); });
+        return names;
+    }
+
+    /// The library's netlist defines an abstract, such as a LEF macro. Without it, the abstract's own order
+    /// is the likeliest, as many a library lists the pins of both in the same order.
+    Names pinsOfAbstract(const cdb::cellView& abstract)
+    {
+        if (const char* order = libraryPinOrder(abstract))
+            return cppSplit(order);
+        if (m_guessedOrders.insert(&abstract).second) {
+            db::warn("Cell %s has no netlist; its calls list its pins in the order of its %s view\n",
+                     abstract.cellName(), abstract.viewName());
+        }
+        Names names;
+        for (const cdb::pin* pin : abstract.pins())
+            names.emplace_back(pin->name());
         return names;
     }
 
@@ -329,6 +346,8 @@ private:
     const cdb::cellView& m_view;
     io::CdlParasitics m_parasitics;
     size_t m_numUnconnected = 0;
+    /// The abstracts whose calls have been warned of.
+    std::unordered_set<const cdb::cellView*> m_guessedOrders;
 };
 
 io_CDLOut::io_CDLOut(const char* fileName, const char* globals, const char* pinOrder, bool writeXY,

@@ -158,7 +158,7 @@ TEST_F(CdlWriters, WhatIsReadIsWrittenBackUnchanged)
     EXPECT_EQ(withoutStamps(last), withoutStamps(out));
 }
 
-TEST_F(CdlWriters, ACallOfALefMacroHasItsPinsInTheOrderOfTheLef)
+TEST_F(CdlWriters, ACallOfALefMacroHasThePinsOfItsLibrarysNetlistOrElseOfItsLef)
 {
     const std::string lef = writeFile(
         "cells.lef", "VERSION 5.8 ;\nLAYER m1 TYPE ROUTING ; DIRECTION HORIZONTAL ; WIDTH 0.1 ; END m1\n"
@@ -171,18 +171,39 @@ TEST_F(CdlWriters, ACallOfALefMacroHasItsPinsInTheOrderOfTheLef)
     const std::string netlist =
         writeFile("top.v", "module top(a, y); input a; output y;\n"
                            "INV_X1 u1(.A(a), .ZN(n1)), u2(.A(n1), .ZN(y));\nendmodule\n");
-    ASSERT_THAT(runSteps({"read-lef", lef, "read-verilog", netlist, "write-cdl", out, "--cell", "top",
-                          "--view", "verilog"}),
-                Succeeds());
-    EXPECT_THAT(statementsIn(out), testing::Contains("Xu1 a n1 VDD VSS INV_X1"));
+    const auto library = [](const char* pins) {
+        return cppFormat(
+            ".SUBCKT INV_X1 %s\nMP ZN A VDD VDD pch w=1u l=1u\nMN ZN A VSS VSS nch w=1u l=1u\n.ENDS\n", pins);
+    };
+    const std::string drawn = writeFile(
+        "drawn.cdl", ".subckt top a VDD VSS y\nMP1 m a VDD VDD pch w=1u l=1u\nMN1 m a VSS VSS nch w=1u l=1u\n"
+                     "MP2 y m VDD VDD pch w=1u l=1u\nMN2 y m VSS VSS nch w=1u l=1u\n.ends\n");
 
-    // The library's own netlist defines the cell.
-    const std::string cell = ".SUBCKT INV_X1 A ZN VDD VSS\nMP ZN A VDD VDD pch w=1u l=1u\n"
-                             "MN ZN A VSS VSS nch w=1u l=1u\n.ENDS\n";
-    const std::string drawn =
-        writeFile("drawn.cdl", cell + ".subckt top a VDD VSS y\n"
-                                      "X1 a m VDD VSS INV_X1\nX2 m y VDD VSS INV_X1\n.ends\n");
-    EXPECT_EQ(compareNetlists(drawn, writeFile("written.cdl", cell + readFile(out)), "top"), "same 4");
+    const struct {
+        const char* libraryPins;
+        const char* call;
+    } cases[] = {
+        {nullptr, "Xu1 a n1 VDD VSS INV_X1"},
+        {"VSS ZN VDD A", "Xu1 VSS n1 VDD a INV_X1"},
+    };
+    for (const auto& c : cases) {
+        Strings steps = {"read-lef", lef};
+        if (c.libraryPins)
+            steps.insert(steps.end(), {"read-cdl", writeFile("cells.cdl", library(c.libraryPins))});
+        steps.insert(steps.end(),
+                     {"read-verilog", netlist, "write-cdl", out, "--cell", "top", "--view", "verilog"});
+        const Outcome outcome = runSteps(steps);
+        ASSERT_THAT(outcome, Succeeds());
+        EXPECT_THAT(statementsIn(out), testing::Contains(c.call));
+        const std::string warning =
+            "Cell INV_X1 has no netlist; its calls list its pins in the order of its abstract view\n";
+        const size_t first = outcome.err.find(warning);
+        EXPECT_EQ(first == std::string::npos, c.libraryPins != nullptr) << outcome.err;
+        EXPECT_EQ(outcome.err.rfind(warning), first) << outcome.err;
+
+        const std::string cell = library(c.libraryPins ? c.libraryPins : "A ZN VDD VSS");
+        EXPECT_EQ(compareNetlists(drawn, writeFile("written.cdl", cell + readFile(out)), "top"), "same 4");
+    }
 }
 
 TEST_F(CdlWriters, AnElementHasOnePositionTheOneThatItWasGiven)
