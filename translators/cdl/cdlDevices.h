@@ -38,6 +38,11 @@ struct CdlDeviceKind {
 
 extern const CdlDeviceKind cdlMos, cdlDiode, cdlResistor, cdlCapacitor, cdlInductor, cdlBipolar, cdlFet;
 
+/// The property of an instance whose line has another letter than the kind of its master gives, such as a
+/// call of a subcircuit that is also the model of an M line: it holds that letter, so that the line is
+/// written back with its own letter and terminals.
+inline constexpr const char* cdlElementLetter = "elementLetter";
+
 /// The kind that the "type" of `master` names, or null.
 const CdlDeviceKind* deviceKindOf(const cdb::cellView& master);
 

@@ -21,6 +21,17 @@ io_CDLIn::io_CDLIn(const char* fileName, const char* libName)
 
 io_CDLIn::~io_CDLIn() = default;
 
+namespace {
+
+/// Whether `view` stands for a subcircuit that no netlist has defined.
+bool isLeaf(const cdb::cellView& view)
+{
+    const char* action = view.dbGetStringProp("nlAction");
+    return action && cppIsEqual(action, "ignore");
+}
+
+} // namespace
+
 io_CDLIn::Fields io_CDLIn::tokens() const
 {
     return m_lines ? m_lines->words() : Fields();
@@ -94,7 +105,8 @@ void io_CDLIn::openSubCkt(Fields header)
 
     const char* name = header[0].data();
     const cdb::cellView* earlier = m_library->dbFindCellViewByName(name, "netlist");
-    if (earlier && (m_openCalls.contains(earlier) || io::deviceKindOf(*earlier)))
+    // The calls of a leaf that an earlier read made are connected to its pins by position.
+    if (earlier && (m_openCalls.contains(earlier) || io::deviceKindOf(*earlier) || isLeaf(*earlier)))
         db::warn("Subckt %s at line %d replaces the subckt or model of that name\n", name, lineNumber());
     m_cellView = m_library->dbOpenCellView(name, "netlist", 'w');
     if (m_openCalls.insert_or_assign(m_cellView, std::vector<OpenCall>()).second)

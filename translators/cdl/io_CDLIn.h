@@ -77,6 +77,7 @@ private:
                             char polarity);
     cdb::inst* place(std::string_view master, std::string_view name);
     void connectOpenCalls();
+    void makeLeaves();
 
     std::unique_ptr<io::CdlLines> m_lines;
     cdb::library* m_library;

@@ -68,11 +68,24 @@ void connect(cdb::inst& instance, Fields pins, Fields nodes)
         instance.dbCreateInstPin(instance.owner()->dbCreateNet(nodes[i]), pins[i]);
 }
 
+/// The pins that the nodes of a call are connected to, in their order.
+std::vector<std::string_view> pinsOfCall(const cdb::cellView& master)
+{
+    if (const char* pinOrder = master.dbGetStringProp("pinorder"))
+        return cppSplit(pinOrder);
+    if (const io::CdlDeviceKind* device = io::deviceKindOf(master))
+        return device->terminals;
+    std::vector<std::string_view> pins;
+    for (const cdb::pin* pin : master.pins())
+        pins.emplace_back(pin->name());
+    return pins;
+}
+
 void connectCall(cdb::inst& instance, cdb::cellView& master, const io::CdlCall& call)
 {
-    const io::CdlDeviceKind* device = io::deviceKindOf(master);
-    const char* pinOrder = master.dbGetStringProp("pinorder");
-    const auto pins = device && !pinOrder ? device->terminals : cppSplit(pinOrder ? pinOrder : "");
+    const auto pins = pinsOfCall(master);
+    if (io::deviceKindOf(master))
+        instance.dbAddProp(io::cdlElementLetter, "X");
     if (pins.size() != call.nodes.size()) {
         io::warnOfNodeCount(instance.name(), instance.owner()->cellName(), call.nodes.size(),
                             master.cellName(), pins.size());
@@ -184,12 +197,15 @@ cdb::inst* io_CDLIn::createDevice(const io::CdlDeviceKind& kind, Fields fields, 
     }
 
     const cdb::cellView* master = m_library->dbFindCellViewByName(model, "netlist");
+    const bool isOtherKind = master && io::deviceKindOf(*master) != &kind;
     if (!master)
         kind.drawMaster(*m_library->dbOpenCellView(model, "netlist", 'w'), polarity);
-    else if (io::deviceKindOf(*master) != &kind)
+    else if (isOtherKind)
         db::warn("Master %s at line %d exists, and is no %s\n", master->cellName(), lineNumber(), kind.noun);
 
     cdb::inst* instance = place(model, fields[0]);
+    if (isOtherKind)
+        instance->dbAddProp(io::cdlElementLetter, std::string(1, cppToUpper(fields[0][0])));
     connect(*instance, kind.terminals, fields.subspan(1));
     // All resistors share a master, and so do all inductors.
     if (const std::string_view own = optionalModel(kind, fields); kind.valueName && !own.empty())
@@ -221,16 +237,12 @@ void io_CDLIn::createSUB(Fields fields)
 
 void io_CDLIn::connectOpenCalls()
 {
-    cppStringSet missing;
+    makeLeaves();
     for (const cdb::cellView* subCkt : m_subCkts) {
         for (const OpenCall& call : std::exchange(m_openCalls[subCkt], {})) {
             const std::vector<std::string_view> fields(call.fields.begin(), call.fields.end());
-            cdb::inst& instance = *call.instance;
-            if (cdb::cellView* master = instance.getMaster())
-                connectCall(instance, *master, io::CdlCall(fields));
-            else if (missing.insert(instance.cellName()).second)
-                db::warn("Subckt %s is not defined; its instances are left unconnected\n",
-                         instance.cellName());
+            if (cdb::cellView* master = call.instance->getMaster())
+                connectCall(*call.instance, *master, io::CdlCall(fields));
         }
     }
 
@@ -238,4 +250,35 @@ void io_CDLIn::connectOpenCalls()
     mastersFirst.onLeave = [](cdb::cellView& view) { view.update(); };
     for (cdb::cellView* subCkt : m_subCkts)
         mastersFirst.from(*subCkt);
+}
+
+// A subcircuit that no netlist defines, as a design kit's transistors often are not, is known by its calls
+// alone. It becomes a leaf with a pin for each of their nodes, which the writers call but do not define.
+void io_CDLIn::makeLeaves()
+{
+    std::vector<std::pair<std::string, size_t>> leaves;
+    cppStringMap<size_t> leafByName;
+    for (const cdb::cellView* subCkt : m_subCkts) {
+        for (const OpenCall& call : m_openCalls[subCkt]) {
+            if (call.instance->getMaster())
+                continue;
+            const std::vector<std::string_view> fields(call.fields.begin(), call.fields.end());
+            const auto [entry, isNew] = leafByName.try_emplace(call.instance->cellName(), leaves.size());
+            if (isNew)
+                leaves.emplace_back(call.instance->cellName(), 0);
+            size_t& numPins = leaves[entry->second].second;
+            numPins = std::max(numPins, io::CdlCall(fields).nodes.size());
+        }
+    }
+    for (const auto& [name, numPins] : leaves) {
+        db::warn("Subckt %s is not defined; it is called as a leaf of %zu pins\n", name.c_str(), numPins);
+        cdb::cellView& leaf = *m_library->dbOpenCellView(name, "netlist", 'w');
+        for (size_t position = 1; position <= numPins; ++position) {
+            const std::string pin = std::to_string(position);
+            leaf.dbCreatePin(pin, leaf.dbCreateNet(pin), db_PinDirection::Inout);
+        }
+        leaf.dbAddProp("type", "sub");
+        leaf.dbAddProp("nlAction", "ignore");
+        leaf.update();
+    }
 }

@@ -15,18 +15,32 @@ bool isOneOf(std::string_view word, std::initializer_list<std::string_view> word
     return std::ranges::find(words, word) != words.end();
 }
 
+/// The element letter of each type of master.
+struct TypeLetter {
+    std::string_view type;
+    std::string_view letter;
+};
+constexpr TypeLetter letters[] = {{"", "X"},     {"mos", "M"},  {"dio", "D"},  {"res", "R"},  {"cap", "C"},
+                                  {"pcap", "C"}, {"ind", "L"},  {"bjt", "Q"},  {"fet", "J"},  {"vsrc", "V"},
+                                  {"isrc", "I"}, {"nsrc", "B"}, {"vcvs", "E"}, {"cccs", "F"}, {"vccs", "G"},
+                                  {"ccvs", "H"}, {"mut", "K"},  {"ltra", "O"}, {"vcsw", "W"}, {"tra", "T"},
+                                  {"ccsw", "S"}, {"mes", "Z"}};
+
 /// What is put before the name of an instance whose master has this type.
 std::string_view elementLetter(std::string_view type, std::string_view instName)
 {
-    static constexpr std::pair<std::string_view, std::string_view> letters[] = {
-        {"", "X"},     {"mos", "M"},  {"dio", "D"},  {"res", "R"},  {"cap", "C"},  {"pcap", "C"},
-        {"ind", "L"},  {"bjt", "Q"},  {"fet", "J"},  {"vsrc", "V"}, {"isrc", "I"}, {"nsrc", "B"},
-        {"vcvs", "E"}, {"cccs", "F"}, {"vccs", "G"}, {"ccvs", "H"}, {"mut", "K"},  {"ltra", "O"},
-        {"vcsw", "W"}, {"tra", "T"},  {"ccsw", "S"}, {"mes", "Z"}};
-    const auto own = std::ranges::find(letters, type, &std::pair<std::string_view, std::string_view>::first);
-    const std::string_view letter = own != std::end(letters) ? own->second : type == "sub" ? "X" : "";
+    const auto own = std::ranges::find(letters, type, &TypeLetter::type);
+    const std::string_view letter = own != std::end(letters) ? own->letter : type == "sub" ? "X" : "";
     // An element that came from a netlist has its letter already, and keeps its name.
     return cppStartsWithNoCase(instName, letter) ? "" : letter;
+}
+
+/// The type of master that a line of this letter places; a call's is empty.
+std::string_view typeOfLetter(std::string_view letter)
+{
+    const auto own = std::ranges::find_if(
+        letters, [&](const TypeLetter& entry) { return cppIsEqualNoCase(entry.letter, letter); });
+    return own != std::end(letters) ? own->type : std::string_view();
 }
 
 /// The instance's terminals in their own order, with the master's other pins in their places among them.
@@ -55,7 +69,7 @@ Names terminalsByProperties(const cdb::inst& instance, const cdb::cellView& mast
     return namesPin ? names : Names();
 }
 
-/// The pins in the view's "pinorder", or else by their directions.
+/// The pins of the .SUBCKT line that `write-cdl` writes for a view.
 Names pinsInOwnOrder(const cdb::cellView& view)
 {
     if (const char* order = view.dbGetStringProp("pinorder"))
@@ -64,6 +78,13 @@ Names pinsInOwnOrder(const cdb::cellView& view)
     for (const cdb::pin* pin : io::pinsByDirection(view))
         names.emplace_back(pin->name());
     return names;
+}
+
+/// The pin order of the netlist that defines an abstract: a library's own, read with the cell's LEF, or null.
+const char* libraryPinOrder(const cdb::cellView& abstract)
+{
+    const cdb::cellView* netlist = abstract.getCell()->dbFindCellViewByView("netlist");
+    return netlist ? netlist->dbGetStringProp("pinorder") : nullptr;
 }
 
 } // namespace
@@ -136,13 +157,19 @@ private:
         if (const char* format = m_options.formats.formatOf(*master))
             m_out.writeFormatted(instance, format);
         else if (!instance.instPins().empty())
-            writeElement(instance, *master, type);
+            writeElement(instance, *master);
     }
 
-    void writeElement(const cdb::inst& instance, const cdb::cellView& master, std::string_view type)
+    void writeElement(const cdb::inst& instance, const cdb::cellView& master)
     {
+        // A line that the kind of its master would not give is written as it was read.
+        const char* letter = instance.dbGetStringProp(io::cdlElementLetter);
+        const std::string_view type = letter ? typeOfLetter(letter) : io::typeOf(master);
         m_out.beginLine(elementLetter(type, m_out.instName(instance)), m_out.instName(instance));
-        if (type.empty() || type == "sub") {
+        if (letter) {
+            for (const cdb::instPin* terminal : instance.instPins())
+                m_out.writeWrapped(m_out.netName(terminal->getNet()->name()));
+        } else if (type.empty() || type == "sub") {
             for (const std::string_view pin : callTerminals(instance, master))
                 m_out.writeWrapped(nodeOn(instance, pin));
         } else {
@@ -168,20 +195,37 @@ private:
         else
             writeModel(instance, master);
         writeParameters(values, type, value);
-        if (m_options.writeXY && !m_options.bareValues)
-            writePosition(instance.origin());
+        if (writesPositions())
+            writePosition(instance);
         m_out << '\n';
     }
 
-    Names callTerminals(const cdb::inst& instance, const cdb::cellView& master) const
+    Names callTerminals(const cdb::inst& instance, const cdb::cellView& master)
     {
         Names names = io::typeOf(master).empty() ? terminalsByProperties(instance, master) : Names();
         if (!names.empty())
             return names;
-        names = pinsInOwnOrder(master);
+        names =
+            master.viewKind() == cdb::ViewKind::Abstract ? pinsOfAbstract(master) : pinsInOwnOrder(master);
         if (names.empty() && master.pins().empty())
             return ownTerminals(instance, master);
         std::erase_if(names, [&](std::string_view name) { return m_out.globals.contains(name); });
+        return names;
+    }
+
+    /// The library's netlist defines an abstract, such as a LEF macro. Without it, the abstract's own order
+    /// is the likeliest, as many a library lists the pins of both in the same order.
+    Names pinsOfAbstract(const cdb::cellView& abstract)
+    {
+        if (const char* order = libraryPinOrder(abstract))
+            return cppSplit(order);
+        if (m_guessedOrders.insert(&abstract).second) {
+            db::warn("Cell %s has no netlist; its calls list its pins in the order of its %s view\n",
+                     abstract.cellName(), abstract.viewName());
+        }
+        Names names;
+        for (const cdb::pin* pin : abstract.pins())
+            names.emplace_back(pin->name());
         return names;
     }
 
@@ -236,8 +280,9 @@ private:
     /// leave out.
     bool isParameter(std::string_view name, const cdb::dbObj& values) const
     {
-        if (name == "modelName" ||
-            (m_options.bareValues && isOneOf(cppToLower(name), {"perim", "pj", "area"})))
+        if (name == "modelName" || name == io::cdlElementLetter ||
+            (m_options.bareValues && isOneOf(cppToLower(name), {"perim", "pj", "area"})) ||
+            (writesPositions() && isOneOf(cppToLower(name), {"$x", "$y"})))
             return false;
         // A master that holds the values of its instances also holds what describes itself.
         return values.isInst() || !(isOneOf(name, {"type", "pinorder", "nlAction", "defaultParams"}) ||
@@ -278,12 +323,22 @@ private:
             m_out << (integer ? *integer : std::get<double>(property.value)) * scale;
     }
 
-    void writePosition(cdb::Point origin)
+    bool writesPositions() const { return m_options.writeXY && !m_options.bareValues; }
+
+    /// The position that the netlist gave the element, or else that of its column.
+    void writePosition(const cdb::inst& instance)
     {
         const double metresPerDbu = m_view.lib()->metresPerDbu;
         const double unit = m_options.scaleMicrons ? metresPerDbu * micronsPerMetre : metresPerDbu;
         const std::string_view suffix = m_options.scaleMicrons ? "u" : "";
-        m_out << " $X=" << origin.x * unit << suffix << " $Y=" << origin.y * unit << suffix;
+        for (const auto& [name, coordinate] :
+             {std::pair{"$X", instance.origin().x}, {"$Y", instance.origin().y}}) {
+            m_out << ' ' << name << '=';
+            if (const cdb::dbProp* given = io::findParameter(instance, name))
+                writeScaled(*given, 1);
+            else
+                m_out << coordinate * unit << suffix;
+        }
     }
 
     io::CdlText& m_out;
@@ -291,6 +346,8 @@ private:
     const cdb::cellView& m_view;
     io::CdlParasitics m_parasitics;
     size_t m_numUnconnected = 0;
+    /// The abstracts whose calls have been warned of.
+    std::unordered_set<const cdb::cellView*> m_guessedOrders;
 };
 
 io_CDLOut::io_CDLOut(const char* fileName, const char* globals, const char* pinOrder, bool writeXY,

@@ -39,11 +39,19 @@ InstancePin requireInstancePin(const char* word, const char* handler)
             require(dot == std::string::npos ? nullptr : text.c_str() + dot + 1, "pinName", handler)};
 }
 
-void connect(cdb::inst& instance, const std::string& pinName, cdb::net& net)
+/// Whether the instance can have a terminal of that name. One of a missing master may have any.
+bool hasPin(const cdb::inst& instance, const std::string& pinName)
 {
     const cdb::cellView* master = instance.getMaster();
-    if (master && !master->dbFindPinByName(pinName))
-        db::warnNoPrompt("Pin %s not found on inst master for %s\n", pinName.c_str(), instance.name());
+    if (!master || master->dbFindPinByName(pinName))
+        return true;
+    db::warnNoPrompt("Pin %s not found on inst master for %s; nothing is connected\n", pinName.c_str(),
+                     instance.name());
+    return false;
+}
+
+void connect(cdb::inst& instance, const std::string& pinName, cdb::net& net)
+{
     cdb::instPin* terminal = instance.dbCreateInstPin(&net, pinName);
     terminal->setSpecial(net.isSpecial() && terminal->isSupplyPin());
 }
@@ -201,7 +209,7 @@ void io_EcoIn::ecoAttachPin(const cdb::wlist& arguments)
     cdb::net* net = m_cellView->dbFindNetByName(netName);
     if (!net)
         db::errorNoPrompt("Can't find net %s for ecoAttachPin!\n", netName.c_str());
-    else if (cdb::inst* instance = findInst(instName, __func__))
+    else if (cdb::inst* instance = findInst(instName, __func__); instance && hasPin(*instance, pinName))
         connect(*instance, pinName, *net);
 }
 
@@ -225,7 +233,7 @@ void io_EcoIn::ecoChangePin(const cdb::wlist& arguments)
     const std::string fromNet = require(arguments.nthelem(4), "fromNet", __func__);
     const std::string toNet = require(arguments.nthelem(7), "toNet", __func__);
     cdb::inst* instance = findInst(instName, __func__);
-    if (!instance)
+    if (!instance || !hasPin(*instance, pinName))
         return;
     if (cdb::net* former = m_cellView->dbFindNetByName(fromNet))
         former->dbDeleteInstPin(instName, pinName);

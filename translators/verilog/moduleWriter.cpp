@@ -48,14 +48,14 @@ ModuleWriter::ModuleWriter(cppStreamWriter& out, std::span<cdb::cellView* const>
         m_modules[module->cellName()] = module;
 }
 
-VerilogScope& ModuleWriter::scopeOf(const cdb::cellView& view)
+VerilogScope& ModuleWriter::scopeOf(const cdb::cellView& view, VerilogScope::Declared declared)
 {
-    return m_scopes.try_emplace(&view, view).first->second;
+    return m_scopes.try_emplace(&view, view, declared).first->second;
 }
 
 void ModuleWriter::write(const cdb::cellView& view)
 {
-    m_scope = &scopeOf(view);
+    m_scope = &scopeOf(view, VerilogScope::Declared::InFile);
     // The connections come first, for the nets that they leave open have to be declared.
     m_openNets.clear();
     std::vector<Statement> statements;
@@ -192,7 +192,8 @@ std::vector<ModuleWriter::Connection> ModuleWriter::connectionsOf(const cdb::ins
     const auto module = m_modules.find(instance.cellName());
     const bool isWritten = module != m_modules.end();
     const cdb::cellView& definition = isWritten ? *module->second : master;
-    const VerilogScope& inside = scopeOf(definition);
+    const VerilogScope& inside =
+        scopeOf(definition, isWritten ? VerilogScope::Declared::InFile : VerilogScope::Declared::ByLibrary);
 
     std::vector<Connection> connections;
     // An instance may group the bits of a bus otherwise than its module does.

@@ -27,7 +27,7 @@ private:
         std::vector<Connection> connections;
     };
 
-    VerilogScope& scopeOf(const cdb::cellView& view);
+    VerilogScope& scopeOf(const cdb::cellView& view, VerilogScope::Declared declared);
 
     void writeModule(const cdb::cellView& view);
     void writeIOs(const cdb::cellView& view);

@@ -37,10 +37,10 @@ bool isItsOwnNet(const cdb::pin& pin)
     return cppIsEqual(pin.name(), pin.getNetName());
 }
 
-/// The range of the indices, in the order in which they come when they run one by one; otherwise the highest
-/// first, as a library lists its bus pins in any order. Nothing when they leave a gap or repeat, and for one
-/// bit alone, which is more often an escaped name than a vector.
-std::optional<businfo> rangeOf(const std::vector<int>& indices)
+/// The range of the indices: the highest first, or, when `keepsOrder`, in the order in which they come where
+/// they run one by one. Nothing when they leave a gap or repeat, and for one bit alone, which is more often
+/// an escaped name than a vector.
+std::optional<businfo> rangeOf(const std::vector<int>& indices, bool keepsOrder)
 {
     if (indices.size() < 2)
         return std::nullopt;
@@ -48,7 +48,7 @@ std::optional<businfo> rangeOf(const std::vector<int>& indices)
     if (int64_t(high) - low + 1 != std::ssize(indices) ||
         std::set(indices.begin(), indices.end()).size() != indices.size())
         return std::nullopt;
-    const bool rises = std::ranges::is_sorted(indices);
+    const bool rises = keepsOrder && std::ranges::is_sorted(indices);
     return businfo{{}, rises ? low : high, rises ? high : low, 1};
 }
 
@@ -110,7 +110,7 @@ std::string VerilogScope::Vector::range() const
 }
 
 // Ports choose their names first, because those are seen from outside.
-VerilogScope::VerilogScope(const cdb::cellView& view)
+VerilogScope::VerilogScope(const cdb::cellView& view, Declared declared)
 {
     for (const cdb::pin* pin : view.pins())
         coverBus(pin->name());
@@ -118,7 +118,7 @@ VerilogScope::VerilogScope(const cdb::cellView& view)
         coverBus(net->name());
 
     // The bits of a vector port are written as one port, where the first of them stands.
-    const std::vector<BitVector> bitVectors = findBitVectors(view);
+    const std::vector<BitVector> bitVectors = findBitVectors(view, declared);
     std::unordered_map<const cdb::pin*, const BitVector*> vectorOf;
     for (const BitVector& bits : bitVectors) {
         m_vectorsByBase[bits.base] = m_vectors.size();
@@ -161,7 +161,8 @@ void VerilogScope::coverBus(std::string_view name)
     std::tie(bus.first, bus.last) = bus.first < bus.last ? std::pair(low, high) : std::pair(high, low);
 }
 
-std::vector<VerilogScope::BitVector> VerilogScope::findBitVectors(const cdb::cellView& view) const
+std::vector<VerilogScope::BitVector> VerilogScope::findBitVectors(const cdb::cellView& view,
+                                                                  Declared declared) const
 {
     // By base name: the indices of the pins, or else of the nets, in their order.
     std::map<std::string_view, std::pair<std::vector<const cdb::pin*>, std::vector<int>>> pinBits;
@@ -187,13 +188,13 @@ std::vector<VerilogScope::BitVector> VerilogScope::findBitVectors(const cdb::cel
     std::vector<BitVector> vectors;
     for (const auto& [base, bits] : pinBits) {
         const auto& [pins, indices] = bits;
-        const std::optional<businfo> range = rangeOf(indices);
+        const std::optional<businfo> range = rangeOf(indices, declared == Declared::InFile);
         if (range && isFree(base) && std::ranges::find(pins, nullptr) == pins.end())
             vectors.push_back({base, *range, pins});
     }
     for (const auto& [base, indices] : netBits) {
         if (!pinBits.contains(base) && isFree(base)) {
-            if (const std::optional<businfo> range = rangeOf(indices))
+            if (const std::optional<businfo> range = rangeOf(indices, true))
                 vectors.push_back({base, *range, {}});
         }
     }

@@ -50,7 +50,13 @@ public:
         size_t position;
     };
 
-    explicit VerilogScope(const cdb::cellView& view);
+    /// Who declares the module: the file being written, or the library of a cell that the file only
+    /// instantiates, as that of a LEF macro.
+    enum class Declared { InFile, ByLibrary };
+
+    /// A library declares a vector of pins such as "D[3]" from its highest index, whatever order the view
+    /// lists them in; the file declares it in the pins' order where their indices run one by one.
+    VerilogScope(const cdb::cellView& view, Declared declared);
     VerilogScope(const VerilogScope&) = delete;
     VerilogScope& operator=(const VerilogScope&) = delete;
 
@@ -85,7 +91,7 @@ private:
     };
 
     void coverBus(std::string_view name);
-    std::vector<BitVector> findBitVectors(const cdb::cellView& view) const;
+    std::vector<BitVector> findBitVectors(const cdb::cellView& view, Declared declared) const;
     void addPort(const cdb::pin& pin);
     void addVectorPort(const BitVector& bits, Vector& vector);
     void indexPortBits(const Port& port);

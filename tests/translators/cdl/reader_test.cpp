@@ -75,12 +75,15 @@ TEST_F(CdlIn, ElementLinesBecomeInstances)
         {"J1 d g s jmod", "jmod D:d G:g S:s"},
         {"X1 a b / inv m=2", "inv A:a Y:b m=2"},
         {"X1 a b inv m=2", "inv A:a Y:b m=2"},
-        {"X1 c b e npn", "npn C:c B:b E:e"},
+        {"X1 c b e npn", "npn C:c B:b E:e elementLetter='X'"},
+        {"M1 a b a b inv w=1", "inv D:a G:b S:a B:b elementLetter='M' w=1"},
     };
     for (const auto& [line, expected] : cases) {
         read(".subckt inv A Y\n.ends\n.subckt top\n" + line + "\n.ends\n");
         EXPECT_EQ(describe(netlist("top").insts().front()), expected);
-        EXPECT_EQ(messages, "") << line;
+        EXPECT_EQ(messages,
+                  line.starts_with("M1 a b a b inv") ? "Master inv at line 4 exists, and is no MOS\n" : "")
+            << line;
     }
     EXPECT_STREQ(netlist("npn").dbGetStringProp("type"), "bjt");
 }
@@ -102,13 +105,23 @@ TEST_F(CdlIn, CallsWaitForTheDefinitionInTheirOwnFile)
 {
     read(".subckt late Y A\n.ends\n");
     read(".subckt top\nX0 a b late\n.ends\n"
-         ".subckt top\nX1 a b late m=2\nX2 a never\nX3 b never\n.ends\n.subckt late A Y\nR1 A Y\n.ends\n");
+         ".subckt top\nX1 a b late m=2\nX2 a never\nX3 b c never w=1\n.ends\n.subckt late A Y\nR1 A "
+         "Y\n.ends\n");
     EXPECT_EQ(instance("top", "X1"), "late A:a Y:b m=2");
-    EXPECT_EQ(instance("top", "X2"), "never");
     EXPECT_STREQ(netlist("late").dbGetStringProp("type"), "sub");
     EXPECT_FALSE(netlist("top").bBox().isNull());
-    EXPECT_THAT(warnings,
-                ElementsAre(HasSubstr("top at line 4 replaces"), HasSubstr("never is not defined")));
+    EXPECT_THAT(warnings, ElementsAre(HasSubstr("top at line 4 replaces"),
+                                      "Subckt never is not defined; it is called as a leaf of 2 pins\n",
+                                      "Instance X2 in top has 1 nodes, but its master never has 2 pins\n"));
+
+    // A subcircuit that no file defines is a leaf, with a pin for each node of its calls.
+    EXPECT_EQ(instance("top", "X2"), "never 1:a");
+    EXPECT_EQ(instance("top", "X3"), "never 1:b 2:c w=1");
+    EXPECT_EQ(namesOf(netlist("never").pins()), (Strings{"1", "2"}));
+    EXPECT_STREQ(netlist("never").dbGetStringProp("nlAction"), "ignore");
+    read(".subckt top\nX4 d e never\n.ends\n.subckt never P Q\n.ends\n");
+    EXPECT_EQ(instance("top", "X4"), "never P:d Q:e");
+    EXPECT_THAT(warnings, ElementsAre(HasSubstr("never at line 4 replaces")));
 }
 
 TEST_F(CdlIn, FaultsAreReportedWithTheirLine)

@@ -109,6 +109,29 @@ TEST_F(CdlSamples, ACellOfCallsIsWrittenBackWithItsMasters)
               "same 22");
 }
 
+TEST_F(CdlSamples, CellsOfTheKitsTransistorsAreWrittenBackWithEveryCall)
+{
+    REQUIRE_SAMPLES();
+    const std::string sram = sample("cdl/sky130_sram_1kbyte_1rw1r_8x1024_8.lvs.sp");
+    std::string transistors;
+    for (const char* model : {"special_nfet_latch", "special_pfet_pass", "nfet_01v8", "pfet_01v8"})
+        transistors += cppFormat(".SUBCKT sky130_fd_pr__%s d g s b\nM0 d g s b %s\n.ENDS\n", model, model);
+    // Another subcircuit makes one of the transistors the model of an M line.
+    const std::string other =
+        writeFile("other.cdl", ".subckt other d g s b\nM1 d g s b sky130_fd_pr__pfet_01v8\n.ends\n");
+    ASSERT_THAT(runSteps({"read-cdl", other, "read-cdl", sram}), Succeeds());
+    for (const auto& [cell, devices] :
+         {std::pair{"sky130_fd_bd_sram__openram_dp_cell", "same 16"}, {"pinv_dec", "same 2"}}) {
+        ASSERT_THAT(runSteps({"write-cdl", out, "--cell", cell}), Succeeds());
+        const std::string original =
+            writeFile("original.cdl", transistors + subcktText(readFile(sram), cell));
+        EXPECT_EQ(compareNetlists(original, writeFile("written.cdl", transistors + readFile(out)), cell),
+                  devices);
+    }
+    EXPECT_THAT(statementsIn(out),
+                testing::Contains("Xpinv_pmos Z A vdd vdd sky130_fd_pr__pfet_01v8 m=1 w=1.12e-06 l=1.5e-07"));
+}
+
 TEST_F(CdlSamples, TheFlatIhpSramIsTheSameCircuit)
 {
     REQUIRE_SAMPLES();

@@ -158,6 +158,104 @@ TEST_F(CdlWriters, WhatIsReadIsWrittenBackUnchanged)
     EXPECT_EQ(withoutStamps(last), withoutStamps(out));
 }
 
+TEST_F(CdlWriters, ACallOfALefMacroHasThePinsOfItsLibrarysNetlistOrElseOfItsLef)
+{
+    const std::string lef = writeFile(
+        "cells.lef", "VERSION 5.8 ;\nLAYER m1 TYPE ROUTING ; DIRECTION HORIZONTAL ; WIDTH 0.1 ; END m1\n"
+                     "MACRO INV_X1 SIZE 1 BY 1 ;\n"
+                     "  PIN A DIRECTION INPUT ; PORT LAYER m1 ; RECT 0 0 0.1 0.1 ; END END A\n"
+                     "  PIN ZN DIRECTION OUTPUT ; PORT LAYER m1 ; RECT 0 0 0.1 0.1 ; END END ZN\n"
+                     "  PIN VDD USE POWER ; PORT LAYER m1 ; RECT 0 0 0.1 0.1 ; END END VDD\n"
+                     "  PIN VSS USE GROUND ; PORT LAYER m1 ; RECT 0 0 0.1 0.1 ; END END VSS\n"
+                     "END INV_X1\nEND LIBRARY\n");
+    const std::string netlist =
+        writeFile("top.v", "module top(a, y); input a; output y;\n"
+                           "INV_X1 u1(.A(a), .ZN(n1)), u2(.A(n1), .ZN(y));\nendmodule\n");
+    const auto library = [](const char* pins) {
+        return cppFormat(
+            ".SUBCKT INV_X1 %s\nMP ZN A VDD VDD pch w=1u l=1u\nMN ZN A VSS VSS nch w=1u l=1u\n.ENDS\n", pins);
+    };
+    const std::string drawn = writeFile(
+        "drawn.cdl", ".subckt top a VDD VSS y\nMP1 m a VDD VDD pch w=1u l=1u\nMN1 m a VSS VSS nch w=1u l=1u\n"
+                     "MP2 y m VDD VDD pch w=1u l=1u\nMN2 y m VSS VSS nch w=1u l=1u\n.ends\n");
+
+    const struct {
+        const char* libraryPins;
+        const char* call;
+    } cases[] = {
+        {nullptr, "Xu1 a n1 VDD VSS INV_X1"},
+        {"VSS ZN VDD A", "Xu1 VSS n1 VDD a INV_X1"},
+    };
+    for (const auto& c : cases) {
+        Strings steps = {"read-lef", lef};
+        if (c.libraryPins)
+            steps.insert(steps.end(), {"read-cdl", writeFile("cells.cdl", library(c.libraryPins))});
+        steps.insert(steps.end(),
+                     {"read-verilog", netlist, "write-cdl", out, "--cell", "top", "--view", "verilog"});
+        const Outcome outcome = runSteps(steps);
+        ASSERT_THAT(outcome, Succeeds());
+        EXPECT_THAT(statementsIn(out), testing::Contains(c.call));
+        const std::string warning =
+            "Cell INV_X1 has no netlist; its calls list its pins in the order of its abstract view\n";
+        const size_t first = outcome.err.find(warning);
+        EXPECT_EQ(first == std::string::npos, c.libraryPins != nullptr) << outcome.err;
+        EXPECT_EQ(outcome.err.rfind(warning), first) << outcome.err;
+
+        const std::string cell = library(c.libraryPins ? c.libraryPins : "A ZN VDD VSS");
+        EXPECT_EQ(compareNetlists(drawn, writeFile("written.cdl", cell + readFile(out)), "top"), "same 4");
+    }
+}
+
+TEST_F(CdlWriters, AnElementHasOnePositionTheOneThatItWasGiven)
+{
+    const std::string netlist = writeFile(
+        "in.cdl", ".subckt cell d g s\nMM1 d g s s nch w=1u $X=-2370 $Y=8060 $D=8\nMM2 d g s s nch $y=7\n"
+                  "MM3 d g s s nch\n.ends\n");
+    const std::pair<Strings, Strings> cases[] = {
+        {{}, {"MM1 d g s s nch w=1e-06 $X=-2370 $Y=8060 $D=8", "MM2 d g s s nch $y=7", "MM3 d g s s nch"}},
+        {{"--xy"},
+         {"MM1 d g s s nch w=1e-06 $D=8 $X=-2370 $Y=8060", "MM2 d g s s nch $X=0 $Y=7",
+          "MM3 d g s s nch $X=0 $Y=1e-05"}},
+        {{"--xy", "--scale-microns"},
+         {"MM1 d g s s nch w=1 $D=8 $X=-2370 $Y=8060", "MM2 d g s s nch $X=0u $Y=7",
+          "MM3 d g s s nch $X=0u $Y=10u"}},
+    };
+    for (const auto& [options, lines] : cases) {
+        Strings arguments = {"read-cdl", netlist, "write-cdl", out, "--cell", "cell"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        ASSERT_THAT(runSteps(arguments), Succeeds());
+        Strings written = statementsIn(out);
+        std::erase_if(written, [](const std::string& line) { return line[0] == '.'; });
+        EXPECT_EQ(written, lines);
+    }
+}
+
+TEST_F(CdlWriters, EveryLineIsWrittenWithItsOwnLetterAndACallOfWhatNoFileDefinesStays)
+{
+    // pfet and npn are the models of devices, other is a subcircuit, and kit is defined nowhere.
+    const std::string netlist =
+        writeFile("in.cdl", ".subckt other a b c d\nM1 a b c d pfet w=1u\nQ1 a b c npn\n"
+                            ".ends\n.subckt cell A Z vdd gnd\n"
+                            "Xp Z A vdd vdd pfet m=1 w=1.12u\nXq Z A gnd npn\n"
+                            "Mn Z A gnd gnd other w=1u\nX0 Z A / kit W=0.21u\n.ends\n");
+    const Strings lines = {"Xp Z A vdd vdd pfet m=1 w=1.12e-06", "Xq Z A gnd npn",
+                           "Mn Z A gnd gnd other w=1e-06", "X0 Z A kit W=2.1e-07"};
+    const std::string again = tempPath("again.cdl");
+    const std::string hnl = tempPath("out.hnl");
+    ASSERT_THAT(runSteps({"read-cdl",       netlist,   "write-cdl",    out,       "--cell",  "cell",
+                          "write-hnl",      hnl,       "--cell",       "cell",    "--view",  "netlist",
+                          "--switch-views", "netlist", "--stop-views", "netlist", "library", "again",
+                          "read-cdl",       out,       "write-cdl",    again,     "--cell",  "cell"}),
+                Succeeds());
+    for (const std::string& file : {out, again}) {
+        Strings written = statementsIn(file);
+        std::erase_if(written, [](const std::string& line) { return line[0] == '.'; });
+        EXPECT_EQ(written, lines) << file;
+    }
+    EXPECT_THAT(statementsIn(hnl),
+                testing::IsSupersetOf({"Xp Z A vdd vdd pfet", "Mn Z A gnd gnd other", "X0 Z A kit"}));
+}
+
 TEST_F(CdlWriters, ParasiticsAreLumpedAndThresholded)
 {
     cellView& pcap = symbol("pcap", "type", "pcap");

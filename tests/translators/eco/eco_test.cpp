@@ -45,6 +45,24 @@ TEST_F(Eco, ChangesShowInTheWrittenNetlist)
     EXPECT_EQ(top.dbFindInstByName("u3")->getMaster(), &view("RAM", "abstract"));
 }
 
+TEST_F(Eco, APinThatTheMasterLacksIsNotConnected)
+{
+    for (const char* statement :
+         {"- Attach Pin u2.B to Net a;", "- Change Pin u2.B from Net n to Net fresh;",
+          "- Change Pin u2.Y from Net m to Net m; - Change Pin u2.B from Net m to Net m;"}) {
+        const Outcome outcome = apply(statement);
+        EXPECT_THAT(outcome, Succeeds());
+        EXPECT_THAT(outcome.err, HasSubstr("Pin B not found on inst master for u2; nothing is connected\n"));
+        EXPECT_EQ(netsOf(top, "u2"), "A=n Y=m") << statement;
+    }
+    EXPECT_FALSE(top.dbFindNetByName("fresh"));
+
+    ASSERT_THAT(runSteps({"write-verilog", tempPath("out.v")}), Succeeds());
+    const std::string expected = writeFile("expected.v", R"(
+        module top(input a, output y); INV \u.1 (.A(a), .Y(n)), u2(.A(n), .Y(m)), u3(.A(m), .Y(y)); endmodule)");
+    EXPECT_TRUE(sameNetlist("top", expected, tempPath("out.v"), {cells}));
+}
+
 TEST_F(Eco, FaultsAreReportedAndChangeNothing)
 {
     const struct {

@@ -114,6 +114,40 @@ TEST_F(VerilogOut, VectorsStayVectorsAndEverySupplyIsDeclared)
         << readFile(out);
 }
 
+TEST_F(VerilogOut, EachBitOfALibraryCellsVectorIsConnectedAsItWasRead)
+{
+    // A library declares D[3:0] whatever order its LEF lists the pins in: RAM lists them in none.
+    std::string macros;
+    for (const auto& [name, indices] : {std::pair{"RAMUP", "0123"}, {"RAMDOWN", "3210"}}) {
+        macros += cppFormat("MACRO %s\n  SIZE 10 BY 10 ;\n", name);
+        for (const char index : std::string_view(indices))
+            macros +=
+                cppFormat("  PIN D[%c] PORT LAYER m1 ; RECT 0 0 0.1 0.1 ; END END D[%c]\n", index, index);
+        macros += cppFormat("END %s\n", name);
+    }
+    const std::string lef = writeFile("rams.lef", "VERSION 5.8 ;\n" + macros + "END LIBRARY\n");
+    ASSERT_THAT(runSteps({"read-lef", lef}), Succeeds());
+
+    std::string instances;
+    for (const char* master : {"RAM", "RAMUP", "RAMDOWN"}) {
+        instances += cppFormat("%s %s_whole(.D({a[3], a[2], a[1], a[0]})), %s_part(.D({a[3], a[2]})), "
+                               "%s_slice(.D(a[7:4])), %s_mixed(.D({x, a[2:0]}));\n",
+                               master, master, master, master, master);
+    }
+    const std::string netlist = "module top(a, x);\ninput [7:0] a; input x;\n" + instances + "endmodule\n";
+    ASSERT_THAT(read(netlist, {"write-verilog", out, "--cell", "top"}), Succeeds());
+
+    // yosys pads a narrow connection with zeros, where the reader leaves the upper bits open.
+    std::string expected = netlist;
+    for (size_t at; (at = expected.find("{a[3], a[2]})")) != std::string::npos;)
+        expected.replace(at, 1, "{1'bz, 1'bz, ");
+    EXPECT_TRUE(sameNetlist("top", writeFile("expected.v", expected), out, {cells, lef})) << readFile(out);
+    EXPECT_THAT(readFile(out), AllOf(HasSubstr("RAMUP RAMUP_whole \n(\n  .D( { a[3], a[2], a[1], a[0] } )"),
+                                     HasSubstr("RAMUP RAMUP_part \n(\n  .D( { unconnected_2, unconnected_3, "
+                                               "a[3], a[2] } )")))
+        << readFile(out);
+}
+
 TEST_F(VerilogOut, EachCellBelowTheTopIsOneModuleParentsFirst)
 {
     cellView& top = view("top", "schematic");
