@@ -48,7 +48,11 @@ struct GdsProperty {
 
 } // namespace
 
-io_OasisIn::io_OasisIn() = default;
+io_OasisIn::io_OasisIn()
+{
+    oaSetCirclePoints(cdb::ellipse::defaultPoints);
+}
+
 io_OasisIn::~io_OasisIn() = default;
 
 void io_OasisIn::setCellMap(const std::list<oasisReadCellMap>* cellMap)

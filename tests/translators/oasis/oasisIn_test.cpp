@@ -288,6 +288,15 @@ TEST_F(OasisIn, NamesThatMeetInOneCaseStayApart)
         EXPECT_EQ(placed->getMaster()->bBox().width(), placed->origin().x == 0 ? 10 : 20);
 }
 
+TEST_F(OasisIn, ACircleCountsByThePointsOfItsPolygonTowardsTheCopyLimit)
+{
+    // 4,096 by 1,024 circles in a few hundred bytes.
+    const Outcome outcome = read({CIRCLE, info(0x27), 1, 0, 5, 1, 4094, 1022, 10, 10});
+    EXPECT_THAT(outcome, ExitsWith(1));
+    EXPECT_THAT(outcome.err, HasSubstr("too large"));
+    EXPECT_EQ(view("A").getNumShapes(), 0U);
+}
+
 TEST_F(OasisIn, AMappedCellGoesToItsLibraryAndItsLayers)
 {
     cdb::library& other = *db::createLib("other");
