@@ -281,10 +281,9 @@ void Writer::writeOutlinePieces(const cdb::path& path, cdb::PointSpan points, Pa
 {
     // Where a wire turns at other angles, the corners of a piece's end lie on the wire's edge but off the
     // grid, and rounding them leaves slivers inside or outside of it. So each piece is written as the wire's
-    // own outline between two of its corners, cut across each from its points on one edge to those on the
-    // other: it has only points of the wire's outline. Where the wire turns sharply a cut corner is not all
-    // of the corner, since the edges there cross each other; so two pieces share a whole stretch, and each
-    // corner lies whole within one of them.
+    // own outline between two of its corners, cut across each by the corner's points on either edge that
+    // belong to the piece: it has only points of the wire's outline. A cut corner is not all of the corner,
+    // so two pieces share a whole stretch, and each corner lies whole within one of them.
     const size_t last = points.size() - 1;
     // Most corners have one point on each edge.
     const size_t span = (limit - 2 * capPoints) / 2;
