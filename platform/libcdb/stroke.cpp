@@ -44,16 +44,24 @@ struct Reversed {
     Point back() const { return line.front(); }
 };
 
+/// Which of a corner's points an outline takes: all of them, or, where the outline is cut across the corner,
+/// those on the side of the stretch before it or after it.
+enum class Side { Both, Before, After };
+
 /// Adds the right-hand edge's way round the corner at `at`.
 template <class Out>
-void addCorner(Out& emit, Point before, Point at, Point after, double half)
+void addCorner(Out& emit, Point before, Point at, Point after, double half, Side side)
 {
     const Heading in(before, at);
     const Heading out(at, after);
+    const auto emitOn = [&](Side pointSide, Point point) {
+        if (side == Side::Both || pointSide == Side::Both || pointSide == side)
+            emit(point);
+    };
     const bool isOuter = crossProduct(before, at, after) >= 0;
     if (isOuter && dotProduct(before, at, after) < 0) {
-        emit(in.from(at, half, half));
-        emit(out.from(at, -half, half));
+        emitOn(Side::Before, in.from(at, half, half));
+        emitOn(Side::After, out.from(at, -half, half));
         return;
     }
     // How far beyond the corner the two edges meet; on the inner side they meet before it.
@@ -61,9 +69,9 @@ void addCorner(Out& emit, Point before, Point at, Point after, double half)
     if (isOuter || std::abs(mitre) <= std::min(in.length, out.length)) {
         emit(in.from(at, mitre, half));
     } else {
-        emit(in.from(at, 0, half));
+        emitOn(Side::Before, in.from(at, 0, half));
         emit(at);
-        emit(out.from(at, 0, half));
+        emitOn(Side::After, out.from(at, 0, half));
     }
 }
 
@@ -73,8 +81,13 @@ template <class Out, class Line>
 void addSide(Out& emit, const Line& line, size_t from, size_t to, Heading last, double half, double reach,
              bool isRound)
 {
-    for (size_t i = std::max<size_t>(from, 1); i <= to && i + 1 < line.size(); ++i)
-        addCorner(emit, line[i - 1], line[i], line[i + 1], half);
+    // Across a corner where the part is cut, the part takes only the points of its own stretch. The points of
+    // the other stretch would turn it back on itself where the wire turns sharply, so that it would wind the
+    // other way round a sliver and cancel another stretch of the part there.
+    for (size_t i = std::max<size_t>(from, 1); i <= to && i + 1 < line.size(); ++i) {
+        const Side side = i == to ? Side::Before : i == from ? Side::After : Side::Both;
+        addCorner(emit, line[i - 1], line[i], line[i + 1], half, side);
+    }
     if (to + 1 < line.size())
         return;
 

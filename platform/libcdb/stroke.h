@@ -32,8 +32,9 @@ struct Stroke {
     std::vector<Point> outline(PointSpan centreLine) const;
 
     /// The part of `outline` between the points `from` and `to` of a centre line that repeats no point
-    /// (from < to). Where one of them is an inner point the part is cut across its corner, from the corner's
-    /// points on one edge to those on the other, so that the parts of one wire together cover it exactly.
+    /// (from < to). Where one of them is an inner point the part is cut across its corner, by those of the
+    /// corner's points on either edge that belong to the part's own stretch. The part lies within the wire,
+    /// and parts of which each two share a stretch together cover it exactly.
     std::vector<Point> outline(PointSpan centreLine, size_t from, size_t to) const;
 
     /// The box of `outline`; for a wire that runs along the axes and turns by right angles it is worked out

@@ -163,7 +163,7 @@ private:
     Site readSite(unsigned info) { return readSite(info, m_modal.x, m_modal.y); }
     void placePoints(const std::vector<oaPoint>& points, int32_t x, int32_t y);
     template <class Deliver>
-    void deliverCopies(const Site& site, size_t bytes, Deliver deliver);
+    void deliverCopies(const Site& site, uint64_t weight, size_t bytes, Deliver deliver);
 
     bool isDelivering() const { return m_pass == Pass::Contents; }
 

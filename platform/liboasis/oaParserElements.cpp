@@ -50,16 +50,16 @@ uint32_t twice(uint32_t size)
 
 } // namespace
 
-/// Reads the element's properties, and calls `deliver` with the position of each copy. `bytes` is the size of
-/// the element's points or text.
+/// Reads the element's properties, and calls `deliver` with the position of each copy. Each copy counts as
+/// `weight` simple shapes, and one more for each `bytesPerCopy` of its text and properties.
 template <class Deliver>
-void oaParser::deliverCopies(const Site& site, size_t bytes, Deliver deliver)
+void oaParser::deliverCopies(const Site& site, uint64_t weight, size_t bytes, Deliver deliver)
 {
     readProperties();
     if (!isDelivering())
         return;
     bytes += resolveProperties();
-    spend(site.repetition ? site.repetition->count() : 1, 1 + bytes / bytesPerCopy);
+    spend(site.repetition ? site.repetition->count() : 1, weight + bytes / bytesPerCopy);
 
     const auto deliverAt = [&](oaPoint at) {
         deliver(oaCoordinate(at.x), oaCoordinate(at.y));
@@ -144,7 +144,7 @@ void oaParser::readPlacement(bool isScaled)
     const std::string& name = resolve(cell, m_names.cellNames);
     const std::optional<Array> array = arrayOf(site.repetition);
     if (!array) {
-        return deliverCopies(site, name.size(), [&](int32_t x, int32_t y) {
+        return deliverCopies(site, 1, name.size(), [&](int32_t x, int32_t y) {
             m_reader.oaPlaceCell(name.c_str(), x, y, flip, angle, magnification);
         });
     }
@@ -153,7 +153,7 @@ void oaParser::readPlacement(bool isScaled)
     spend(array->columns / pieceSide + 1, array->rows / pieceSide + 1);
     oaCoordinate(site.origin.x + (array->columns - 1) * array->columnPitch);
     oaCoordinate(site.origin.y + (array->rows - 1) * array->rowPitch);
-    deliverCopies({site.origin}, name.size(), [&](int32_t x, int32_t y) {
+    deliverCopies({site.origin}, 1, name.size(), [&](int32_t x, int32_t y) {
         m_reader.oaPlaceArray(name.c_str(), x, y, array->columns, array->rows,
                               oaCoordinate(array->columnPitch), oaCoordinate(array->rowPitch), flip, angle,
                               magnification);
@@ -173,7 +173,7 @@ void oaParser::readTextElement()
         return readProperties();
 
     const std::string& text = resolve(string, m_names.textStrings);
-    deliverCopies(site, text.size(),
+    deliverCopies(site, 1, text.size(),
                   [&](int32_t x, int32_t y) { m_reader.oaText(text.c_str(), layer, type, x, y); });
 }
 
@@ -187,7 +187,7 @@ void oaParser::readRectangle()
     if (info & Info::Square)
         m_modal.height.set() = width;
     const uint32_t height = readField(info & Info::Height, m_modal.height);
-    deliverCopies(readSite(info), 0, [&](int32_t x, int32_t y) {
+    deliverCopies(readSite(info), 1, 0, [&](int32_t x, int32_t y) {
         m_reader.oaRectangle(on.layer, on.datatype, x, y, width, height);
     });
 }
@@ -197,7 +197,7 @@ void oaParser::readPolygon()
     const unsigned info = readInfo(0xc0);
     const LayerPair on = readLayer(info);
     const std::vector<oaPoint>& points = readPoints(info, m_modal.polygonPoints, true);
-    deliverCopies(readSite(info), points.size() * 2 * sizeof(int32_t), [&](int32_t x, int32_t y) {
+    deliverCopies(readSite(info), std::max<size_t>(points.size(), 1), 0, [&](int32_t x, int32_t y) {
         placePoints(points, x, y);
         m_reader.oaPolygon(on.layer, on.datatype, points.size(), m_xs.data(), m_ys.data());
     });
@@ -216,7 +216,7 @@ void oaParser::readPath()
     const int32_t start = m_modal.startExtension.get();
     const int32_t end = m_modal.endExtension.get();
     const std::vector<oaPoint>& points = readPoints(info, m_modal.pathPoints, false);
-    deliverCopies(readSite(info), points.size() * 2 * sizeof(int32_t), [&](int32_t x, int32_t y) {
+    deliverCopies(readSite(info), std::max<size_t>(points.size(), 1), 0, [&](int32_t x, int32_t y) {
         placePoints(points, x, y);
         m_reader.oaPath(on.layer, on.datatype, halfWidth, start, end, points.size(), m_xs.data(),
                         m_ys.data());
@@ -231,7 +231,7 @@ void oaParser::readTrapezoid(oaRecord record)
     const uint32_t height = readField(info & Info::Height, m_modal.height);
     const int32_t deltaA = record != oaRecord::TrapezoidB ? oaCoordinate(m_input.readSigned()) : 0;
     const int32_t deltaB = record != oaRecord::TrapezoidA ? oaCoordinate(m_input.readSigned()) : 0;
-    deliverCopies(readSite(info), 0, [&](int32_t x, int32_t y) {
+    deliverCopies(readSite(info), 1, 0, [&](int32_t x, int32_t y) {
         m_reader.oaTrapezoid(on.layer, on.datatype, x, y, width, height, deltaA, deltaB,
                              info & Info::Vertical);
     });
@@ -255,7 +255,7 @@ void oaParser::readCTrapezoid()
                                                                      : m_modal.height.get();
     m_modal.width.set() = width;
     m_modal.height.set() = height;
-    deliverCopies(readSite(info), 0, [&](int32_t x, int32_t y) {
+    deliverCopies(readSite(info), 1, 0, [&](int32_t x, int32_t y) {
         m_reader.oaCTrapezoid(on.layer, on.datatype, x, y, width, height, type);
     });
 }
@@ -265,7 +265,7 @@ void oaParser::readCircle()
     const unsigned info = readInfo(0xc0);
     const LayerPair on = readLayer(info);
     const uint32_t radius = readField(info & Info::Radius, m_modal.radius);
-    deliverCopies(readSite(info), 0,
+    deliverCopies(readSite(info), m_reader.oaCirclePoints(), 0,
                   [&](int32_t x, int32_t y) { m_reader.oaCircle(on.layer, on.datatype, x, y, radius); });
 }
 

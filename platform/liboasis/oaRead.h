@@ -2,6 +2,8 @@
 
 #include "liboasis/oaModal.h"
 
+#include <algorithm>
+
 /// Reads an OASIS file and hands its contents to the operations of a derived class.
 ///
 /// Modal variables and reference numbers arrive resolved, wherever in the file the names stand. A regular
@@ -30,10 +32,15 @@ public:
     bool isVerbose() const { return m_verbose; }
 
     /// A few bytes can ask for more copies than any memory holds. The read ends with an error when those of
-    /// the whole file come to more than `limit` and 100 for each of its bytes. Elements with many points,
-    /// long names or properties count as several.
+    /// the whole file come to more than `limit` and 100 for each of its bytes. An element counts by what it
+    /// becomes: a polygon or a path by its points, a circle by those of the polygon that the receiver makes
+    /// of it; long names and properties count as several copies too.
     void oaSetCopyLimit(uint64_t limit) { m_copyLimit = limit; }
     uint64_t oaCopyLimit() const { return m_copyLimit; }
+
+    /// The number of points of the polygon that the receiver makes of a circle.
+    void oaSetCirclePoints(uint32_t points) { m_circlePoints = std::max<uint32_t>(points, 1); }
+    uint32_t oaCirclePoints() const { return m_circlePoints; }
 
     /// The file is open.
     virtual void oaStart() = 0;
@@ -84,6 +91,7 @@ public:
 private:
     uint64_t m_fileSize = 0;
     uint64_t m_copyLimit = defaultCopyLimit;
+    uint32_t m_circlePoints = 1;
     bool m_done = false;
     bool m_verbose = false;
 };

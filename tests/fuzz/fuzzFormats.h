@@ -10,8 +10,8 @@ namespace fuzz {
 /// The steps for one format; "IN" stands for the input's file, "OUT" for an output file and "SOURCE/" for
 /// the source tree.
 inline const std::map<std::string, std::vector<std::string>> formats = {
-    {"gds", {"read-gds", "IN", "write-gds", "OUT"}},
-    {"oasis", {"read-oasis", "IN", "write-oasis", "OUT", "write-gds", "OUT"}},
+    {"gds", {"read-gds", "IN", "write-gds", "OUT", "write-gds", "OUT", "--max-vertices", "50"}},
+    {"oasis", {"read-oasis", "IN", "write-oasis", "OUT", "write-gds", "OUT", "--max-vertices", "50"}},
     {"dxf", {"read-dxf", "IN", "write-dxf", "OUT", "write-gds", "OUT"}},
     {"vura", {"read-vura", "IN", "write-gds", "OUT"}},
     {"lef", {"read-lef", "IN", "write-lef", "OUT"}},

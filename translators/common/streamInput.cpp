@@ -18,6 +18,19 @@ cdb::Rect boxOf(cdb::PointSpan ends, const cdb::Stroke& stroke)
     return cdb::Stroke{stroke.width / 2 * 2, cdb::PathStyle::Explicit, beginReach, endReach}.bBox(ends);
 }
 
+/// The bytes of a name, with those that are not printable ASCII as escapes.
+std::string escaped(std::string_view bytes)
+{
+    std::string text;
+    for (const char c : bytes) {
+        if (c >= ' ' && c <= '~' && c != '\\')
+            text += c;
+        else
+            text += cppFormat("\\x%02x", static_cast<unsigned char>(c));
+    }
+    return text;
+}
+
 } // namespace
 
 CellResolver::CellResolver(cdb::library& target, std::string_view viewName, CellMap map,
@@ -42,6 +55,20 @@ cdb::library& CellResolver::receiverOf(const CellMapRecord& record)
     if (std::ranges::find(m_libraries, lib) == m_libraries.end())
         m_libraries.push_back(lib);
     return *lib;
+}
+
+const std::string& CellResolver::cellNameOf(std::string_view asInFile, const std::string& cleaned)
+{
+    if (const auto found = m_cellNames.find(asInFile); found != m_cellNames.end())
+        return found->second;
+    std::string name = cleaned;
+    for (int suffix = 1; !m_namesTaken.insert(name).second; ++suffix)
+        name = cleaned + "_" + std::to_string(suffix);
+    if (name != cleaned) {
+        db::warnNoPrompt("%s cell name %s reads as %s, which another cell of the file has; it is named %s\n",
+                         m_format, escaped(asInFile).c_str(), cleaned.c_str(), name.c_str());
+    }
+    return m_cellNames.emplace(asInFile, std::move(name)).first->second;
 }
 
 CellResolver::Opened CellResolver::open(const std::string& name, const cdb::Date& created,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "libcdb/library.h"
+#include "libcpp/cpp_hash.h"
 #include "translators/common/cellMap.h"
 #include "translators/common/streamOptions.h"
 
@@ -23,6 +24,12 @@ public:
     CellResolver(cdb::library& target, std::string_view viewName, CellMap map, Duplicates duplicates,
                  const char* format);
 
+    /// The cell that a name of the file stands for, given as it stands in the file and as the reader has
+    /// cleaned it. Names that clean into one stay apart: the first that is seen keeps the cleaned name, and
+    /// each later one gets a name of its own, with a warning. Definitions and references alike come here
+    /// first, so that each reference finds its own definition.
+    const std::string& cellNameOf(std::string_view asInFile, const std::string& cleaned);
+
     /// Opens the view for the definition of `name`, by the map and the duplicate policy, and dates it.
     Opened open(const std::string& name, const cdb::Date& created, const cdb::Date& modified);
 
@@ -40,6 +47,9 @@ private:
     cdb::library& receiverOf(const CellMapRecord& record);
 
     std::vector<cdb::library*> m_libraries;
+    /// The cell names given to the names of the file, and those taken.
+    cppStringMap<std::string> m_cellNames;
+    cppStringSet m_namesTaken;
     std::string m_viewName;
     CellMap m_map;
     Duplicates m_duplicates;

@@ -247,7 +247,7 @@ void Reader::gdsBeginStr()
 
 void Reader::gdsStrName()
 {
-    m_records.readString(m_structureName);
+    m_structureName = m_cells.cellNameOf(m_records.readString(m_structureName), m_structureName);
     dump("Cell Name : ", m_structureName);
     if (m_options.reportCells)
         db::infoNoPrompt("Reading cell %s\n", m_structureName.c_str());

@@ -342,7 +342,7 @@ void Reader::gdsReadAngle()
 
 void Reader::gdsReadSname()
 {
-    m_records.readString(m_element.text);
+    m_element.text = m_cells.cellNameOf(m_records.readString(m_element.text), m_element.text);
     dump("\t\tStructure Name : ", m_element.text);
     if (m_options.debug)
         db::msgNoPrompt("Process struct %s\n", m_element.text.c_str());

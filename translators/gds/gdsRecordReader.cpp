@@ -41,7 +41,7 @@ cdb::Date RecordReader::readDate()
     return date;
 }
 
-void RecordReader::readString(std::string& text)
+std::string_view RecordReader::readString(std::string& text)
 {
     // A layout has names by the million: they are written in place, not appended a character at a time, and
     // the case is read once, since a write of a character could change any member.
@@ -56,6 +56,7 @@ void RecordReader::readString(std::string& text)
                                                    : cppToLower(c);
     }
     text.resize(end - text.data());
+    return data.substr(0, data.find_last_not_of('\0') + 1);
 }
 
 std::string RecordReader::describe(std::string_view fault) const

@@ -44,8 +44,9 @@ public:
     void readPoints(std::vector<cdb::Point>& points);
     cdb::Date readDate();
 
-    /// The printable characters of the rest of the record, in the case that was asked for.
-    void readString(std::string& text);
+    /// Puts the printable characters of the rest of the record into `text`, in the case that was asked for,
+    /// and gives the bytes as they stand, without the zeros that pad them: valid until the next record.
+    std::string_view readString(std::string& text);
 
     /// Reports a fault of this record, with its position: as an error, or by throwing.
     void report(const std::string& fault) const;

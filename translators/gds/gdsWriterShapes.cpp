@@ -281,20 +281,23 @@ void Writer::writeOutlinePieces(const cdb::path& path, cdb::PointSpan points, Pa
 {
     // Where a wire turns at other angles, the corners of a piece's end lie on the wire's edge but off the
     // grid, and rounding them leaves slivers inside or outside of it. So each piece is written as the wire's
-    // own outline between two of its corners, cut across each from its points on one edge to those on the
-    // other: it has only points of the wire's outline, and the pieces cover the wire exactly.
+    // own outline between two of its corners, cut across each by the corner's points on either edge that
+    // belong to the piece: it has only points of the wire's outline. A cut corner is not all of the corner,
+    // so two pieces share a whole stretch, and each corner lies whole within one of them.
     const size_t last = points.size() - 1;
     // Most corners have one point on each edge.
     const size_t span = (limit - 2 * capPoints) / 2;
-    for (size_t from = 0; from < last;) {
+    for (size_t from = 0;;) {
         size_t to = std::min(last, from + span);
         std::vector<cdb::Point> outline = path.stroke().outline(points, from, to);
-        while (outline.size() > limit && to > from + 1) {
-            to = from + std::max<size_t>(1, (to - from) * limit / outline.size() * 9 / 10);
+        while (outline.size() > limit && to > from + 2) {
+            to = from + std::max<size_t>(2, (to - from) * limit / outline.size() * 9 / 10);
             outline = path.stroke().outline(points, from, to);
         }
         writeBoundaries(&path, outline, pairs);
-        from = to;
+        if (to == last)
+            return;
+        from = to - 1;
     }
 }
 

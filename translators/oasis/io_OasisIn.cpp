@@ -48,7 +48,11 @@ struct GdsProperty {
 
 } // namespace
 
-io_OasisIn::io_OasisIn() = default;
+io_OasisIn::io_OasisIn()
+{
+    oaSetCirclePoints(cdb::ellipse::defaultPoints);
+}
+
 io_OasisIn::~io_OasisIn() = default;
 
 void io_OasisIn::setCellMap(const std::list<oasisReadCellMap>* cellMap)
@@ -149,10 +153,15 @@ const std::string& io_OasisIn::inCase(const char* name)
     return m_state->name = name;
 }
 
+const std::string& io_OasisIn::cellNamed(const char* name)
+{
+    return m_state->cells.cellNameOf(name, inCase(name));
+}
+
 void io_OasisIn::oaBeginCell(const char* name)
 {
     const cdb::Date now = db_DateTime();
-    const io::CellResolver::Opened opened = m_state->cells.open(inCase(name), now, now);
+    const io::CellResolver::Opened opened = m_state->cells.open(cellNamed(name), now, now);
     m_state->isSkipping = opened.isIgnored || !opened.view;
     m_state->lastObject = m_state->view = m_state->isSkipping ? nullptr : opened.view;
     // The map may send this cell to a library with another technology.

@@ -93,7 +93,9 @@ private:
     struct State;
 
     const std::string& inCase(const char* name);
-    /// `inCase` for the cell of a placement.
+    /// The cell that a name of the file stands for.
+    const std::string& cellNamed(const char* name);
+    /// `cellNamed` for the cell of a placement.
     const std::string& placedCell(const char* name);
     int scaled(int64_t value) const;
     double scaledSide(uint32_t size) const;

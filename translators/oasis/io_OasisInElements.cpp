@@ -48,7 +48,7 @@ const std::string& io_OasisIn::placedCell(const char* name)
     State& state = *m_state;
     if (std::strcmp(state.placedName.c_str(), name) != 0) {
         state.placedName = name;
-        state.placedCell = inCase(name);
+        state.placedCell = cellNamed(name);
     }
     return state.placedCell;
 }
@@ -147,7 +147,7 @@ void io_OasisIn::oaPlaceArray(const char* name, int32_t x, int32_t y, uint32_t c
 {
     if (!m_state->view)
         return;
-    const std::string& cell = inCase(name);
+    const std::string& cell = cellNamed(name);
     if (magnification != 1)
         db::warnNoPrompt("Magnification %f for cell %s!\n", magnification, cell.c_str());
     const orient_t orient = getOrient(angle, flip, cell.c_str());

@@ -449,6 +449,34 @@ TEST_F(OasisRecords, TheCopyLimitHoldsForTheWholeFile)
     EXPECT_EQ(reader.lines.size(), 1 + 2 * 12000);
 }
 
+TEST_F(OasisRecords, EachCopyCountsByWhatItBecomes)
+{
+    // 10,000 copies of each element, in a file of about 300 bytes, which may hold 30,000 simple shapes.
+    const Bytes lattice = {1, 98, 98, 10, 10};
+    const struct {
+        Bytes element;
+        bool isRefused;
+    } cases[] = {
+        {{RECTANGLE, info(0x67), 1, 0, 1, 1, lattice}, false},
+        {{TEXT, info(0x47), "t", 1, 0, lattice}, false},
+        {{POLYGON, info(0x27), 1, 0, 0, 2, s(2), s(2), lattice}, true},
+        {{PATH, info(0xe7), 1, 0, 1, 0x05, 0, 1, s(2), lattice}, false},
+        {{PATH, info(0xe7), 1, 0, 1, 0x05, 0, 4, s(2), s(2), s(2), s(2), lattice}, true},
+        {{CIRCLE, info(0x27), 1, 0, 5, lattice}, true},
+    };
+    for (const auto& c : cases) {
+        Transcript reader;
+        reader.oaSetCopyLimit(0);
+        reader.oaSetCirclePoints(128);
+        const std::string bytes = file({CELL, "A", c.element});
+        ASSERT_GT(bytes.size(), 250);
+        ASSERT_LT(bytes.size(), 350);
+        reader.oaReadFile(writeFile("in.oas", bytes));
+        EXPECT_EQ(reader.error.find("too large") != std::string::npos, c.isRefused) << reader.error;
+        EXPECT_EQ(reader.lines.size(), c.isRefused ? 1 : 1 + 10'000) << reader.error;
+    }
+}
+
 /// A CBLOCK of any size, as stored DEFLATE blocks.
 Bytes largeCblock(const std::string& records)
 {

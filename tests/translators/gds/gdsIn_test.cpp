@@ -583,6 +583,49 @@ TEST_F(GdsIn, DuplicateStructuresFollowThePolicy)
     }
 }
 
+TEST_F(GdsIn, NamesThatCleanIntoOneStayApart)
+{
+    const struct {
+        std::string first, second;
+        Strings options;
+        const char* cleaned;
+        const char* secondInMessage;
+    } cases[] = {
+        {"C\xe9LL", "C\xe8LL", {}, "CLL", "C\\xe8LL"},
+        {"inv", "INV", {"--case", "upper"}, "INV", "INV"},
+        {"CLL", "C\x01LL", {}, "CLL", "C\\x01LL"},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        // Both are placed before they are defined, and the name that the second gets stands for a third cell.
+        const std::string renamed = c.cleaned + std::string("_1");
+        const Gds file = {structure("TOP", {sref(c.first, 0, 0), sref(c.second, 100, 0)}),
+                          structure(c.first, {square(1, 0, 0, 10)}),
+                          structure(c.second, {square(1, 0, 0, 20)}),
+                          structure(renamed, {square(1, 0, 0, 30)})};
+        const Outcome outcome = read(file, c.options);
+        ASSERT_THAT(outcome, Succeeds());
+        EXPECT_THAT(outcome.err,
+                    HasSubstr(cppFormat("name %s reads as %s, which another cell of the file has; "
+                                        "it is named %s\n",
+                                        c.secondInMessage, c.cleaned, renamed.c_str())));
+        EXPECT_EQ(linesWith(outcome, "is named"), 2U) << outcome.err;
+        EXPECT_THAT(outcome.err, Not(HasSubstr("overwriting")));
+        EXPECT_THAT(namesOf(lib().cells()),
+                    testing::UnorderedElementsAre("TOP", c.cleaned, renamed, renamed + "_1"));
+        for (const auto* placed : view("TOP").insts())
+            EXPECT_EQ(placed->getMaster()->bBox().width(), placed->origin().x == 0 ? 10 : 20) << c.first;
+    }
+
+    // A structure that the file repeats is one cell still, by the duplicate policy.
+    db::closeLibs();
+    const Outcome outcome =
+        read({structure("A", {square(1, 0, 0, 10)}), structure("A", {square(1, 0, 0, 20)})},
+             {"--duplicates", "merge"});
+    EXPECT_THAT(outcome.err, Not(HasSubstr("is named")));
+    EXPECT_EQ(view("A").getNumShapes(), 2U);
+}
+
 TEST_F(GdsIn, MappedStructuresLiveInTheirOwnLibrary)
 {
     cdb::library& other = *db::createLib("other");

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <numbers>
+#include <random>
 
 namespace test::gds {
 namespace {
@@ -354,6 +355,63 @@ TEST_F(GdsOut, SplitWiresKeepTheirOutlineAtSharpCorners)
         }
     }
     EXPECT_GT(pieces, 16U * 10);
+}
+
+/// Zig-zag wires of 120 stretches, 3 to 20 widths long, that turn by about `degrees` at each corner, one for
+/// each end style and width, on a layer of their own.
+void addZigzags(cdb::cellView& view, double degrees, std::mt19937& random)
+{
+    using cdb::PathStyle;
+    std::uniform_real_distribution<double> wobble(-3, 3);
+    std::uniform_real_distribution<double> stretch(3, 20);
+    const PathStyle styles[] = {PathStyle::Flush, PathStyle::HalfWidth, PathStyle::Round,
+                                PathStyle::Explicit};
+    for (const int width : {101, 333, 1000}) {
+        for (const PathStyle style : styles) {
+            const int16_t number = int16_t(10 + view.getLppList().size());
+            const int layer = view.lib()->tech()->getLayerNum({number, 0}, true);
+            std::vector<Point> points = {{0, 200'000 * number}};
+            double heading = 0;
+            for (int i = 0; i < 120; ++i) {
+                const double length = stretch(random) * width;
+                points.push_back({points.back().x + int(std::lround(length * std::cos(heading))),
+                                  points.back().y + int(std::lround(length * std::sin(heading)))});
+                // Turns go left and right in turn, so that the wire stays near its line.
+                const double turn = std::min(degrees + wobble(random), 179.0);
+                heading += (i % 2 == 0 ? 1 : -1) * turn * std::numbers::pi / 180;
+            }
+            view.dbCreatePath(points, layer, {width, style, width / 3, width * 2 / 3});
+        }
+    }
+}
+
+TEST_F(GdsOut, SplitWiresTileTheirOutlineAtAnyTurnAndLimit)
+{
+    std::mt19937 random(25);
+    const double turns[] = {100, 150, 165, 175, 179};
+    for (const double degrees : turns)
+        addZigzags(view(cppFormat("TURN%.0f", degrees)), degrees, random);
+    const std::string whole = tempPath("whole.gds");
+    ASSERT_THAT(runSteps({"write-gds", whole, "library", "whole", "read-gds", whole}), Succeeds());
+    std::string wholes;
+    std::string splits;
+    for (const char* limit : {"8", "20", "43", "44", "50", "100"}) {
+        const std::string split = tempPath(cppFormat("split%s.gds", limit));
+        const std::string library = cppFormat("split%s", limit);
+        ASSERT_THAT(runSteps({"library", "work", "write-gds", split, "--max-vertices", limit, "library",
+                              library, "read-gds", split}),
+                    Succeeds());
+        // Below 44 points the pieces are paths, whose ends lie off the grid by less than a unit.
+        for (const double degrees : std::atoi(limit) < 44 ? std::span<const double>() : turns) {
+            const std::string cell = cppFormat("/TURN%.0f/layout", degrees);
+            const Outcome compared = runSteps({"compare", "whole" + cell, library + cell});
+            EXPECT_THAT(compared.out, HasSubstr("differences=0")) << limit << cell << compared.err;
+        }
+        wholes += whole + "\n";
+        splits += split + "\n";
+    }
+    // KLayout draws round ends and the joints of pieces within a unit of where the database does.
+    EXPECT_TRUE(sameLayout(wholes, splits, {"slack=1"}));
 }
 
 TEST_F(GdsOut, WhatNoRecordHoldsIsSplitOrReported)

@@ -266,6 +266,37 @@ TEST_F(OasisIn, ARepeatedCellFollowsTheDuplicatePolicy)
     }
 }
 
+TEST_F(OasisIn, NamesThatMeetInOneCaseStayApart)
+{
+    // A single placement of each, and an array of the second.
+    const Outcome outcome = read({PLACEMENT,  info(0xa0), "inv",
+                                  s(0),       PLACEMENT,  info(0xa0),
+                                  "INV",      s(100),     PLACEMENT,
+                                  info(0xa8), "INV",      s(200),
+                                  1,          0,          0,
+                                  10,         10, //
+                                  CELL,       "inv",      rectangle(1, 0, 0, 10, 10),
+                                  CELL,       "INV",      rectangle(1, 0, 0, 20, 20)},
+                                 {"--case", "upper"});
+    ASSERT_THAT(outcome, Succeeds());
+    EXPECT_THAT(outcome.err,
+                HasSubstr("OASIS cell name INV reads as INV, which another cell of the file has; it "
+                          "is named INV_1\n"));
+    EXPECT_THAT(namesOf(lib().cells()), testing::UnorderedElementsAre("A", "INV", "INV_1"));
+    ASSERT_EQ(view("A").getNumInsts(), 3U);
+    for (const auto* placed : view("A").insts())
+        EXPECT_EQ(placed->getMaster()->bBox().width(), placed->origin().x == 0 ? 10 : 20);
+}
+
+TEST_F(OasisIn, ACircleCountsByThePointsOfItsPolygonTowardsTheCopyLimit)
+{
+    // 4,096 by 1,024 circles in a few hundred bytes.
+    const Outcome outcome = read({CIRCLE, info(0x27), 1, 0, 5, 1, 4094, 1022, 10, 10});
+    EXPECT_THAT(outcome, ExitsWith(1));
+    EXPECT_THAT(outcome.err, HasSubstr("too large"));
+    EXPECT_EQ(view("A").getNumShapes(), 0U);
+}
+
 TEST_F(OasisIn, AMappedCellGoesToItsLibraryAndItsLayers)
 {
     cdb::library& other = *db::createLib("other");
