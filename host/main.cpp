@@ -22,6 +22,9 @@ void stopCleanlyOnSignals()
         if (std::signal(signal, removePartialFilesAndStop) == SIG_IGN)
             std::signal(signal, SIG_IGN);
     }
+    // A file that outgrows the size limit fails its write with "File too large", which the writer reports;
+    // the signal would stop the run without a word and leave the new file behind.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace
