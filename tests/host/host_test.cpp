@@ -85,16 +85,22 @@ TEST_F(Host, ARunThatStopsEndsByNamingTheFailedStepAndThoseNotRun)
     }
 }
 
-TEST_F(Host, WindowNeedsNoDisplayAndShowsAReadersProgress)
+TEST_F(Host, WindowShowsAReadersProgressOnADisplayOrWithoutOne)
 {
     view("top").dbCreateRect({0, 0, 1, 1}, tech().getLayerNum({68, 20}, true));
     const std::string file = tempPath("top.gds");
     ASSERT_THAT(runSteps({"write-gds", file}), Succeeds());
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    const Outcome outcome = runLayoutio({"--window", "read-gds", file, "list"});
-    EXPECT_THAT(outcome, Succeeds());
-    EXPECT_EQ(outcome.out, "work top layout shapes=1 insts=0 nets=0 pins=0\n");
+    const Strings launchers[] = {
+        {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"},
+        // A display server of its own, on a free display number.
+        {"xvfb-run", "--auto-servernum"},
+    };
+    for (Strings command : launchers) {
+        command.insert(command.end(), {layoutioCommand(), "--window", "read-gds", file, "list"});
+        const Outcome outcome = runProgram(command);
+        EXPECT_THAT(outcome, Succeeds()) << command.front();
+        EXPECT_EQ(outcome.out, "work top layout shapes=1 insts=0 nets=0 pins=0\n") << command.front();
+    }
 }
 
 TEST_F(Host, AWindowWhoseModuleIsMissingFailsBeforeAnyStep)
@@ -106,6 +112,27 @@ TEST_F(Host, AWindowWhoseModuleIsMissingFailsBeforeAnyStep)
     EXPECT_THAT(outcome, ExitsWith(1));
     EXPECT_THAT(outcome.err, StartsWith("layoutio: --window: Can't load liblayoutio-window.so: "));
     EXPECT_THAT(outcome.err, Not(HasSubstr("missing.gds")));
+}
+
+TEST_F(Host, AWindowWithoutADisplayToOpenFailsBeforeAnyStep)
+{
+    const std::string missing = tempPath("missing.gds");
+    const struct {
+        Strings environment;
+        std::string message;
+    } cases[] = {
+        {{"DISPLAY=:99"}, "can't open display :99"},
+        {{"DISPLAY=localhost:99"}, "can't open display localhost:99"},
+        {{"-u", "DISPLAY", "QT_QPA_PLATFORM=xcb"}, "can't open a display: DISPLAY is not set"},
+    };
+    for (const auto& c : cases) {
+        Strings command = {"env"};
+        command.insert(command.end(), c.environment.begin(), c.environment.end());
+        command.insert(command.end(), {layoutioCommand(), "--window", "read-gds", missing});
+        const Outcome outcome = runProgram(command);
+        EXPECT_THAT(outcome, ExitsWith(1));
+        EXPECT_EQ(outcome.err, "layoutio: --window: " + c.message + "\n");
+    }
 }
 
 TEST_F(Host, ContextFindsTheTopCellAndLayers)
