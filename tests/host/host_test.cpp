@@ -85,6 +85,23 @@ TEST_F(Host, ARunThatStopsEndsByNamingTheFailedStepAndThoseNotRun)
     }
 }
 
+TEST_F(Host, AGzipNameOnAPlainFileIsReportedAsSuch)
+{
+    const std::string gds = tempPath("plain.gds.gz");
+    ASSERT_THAT(runSteps({"write-gds", tempPath("plain.gds")}), Succeeds());
+    std::filesystem::rename(tempPath("plain.gds"), gds);
+    const std::string lef = writeFile("plain.lef.gz", "VERSION 5.8 ;\nEND LIBRARY\n");
+    const std::string def = writeFile("plain.def.gz", "DESIGN a ;\nEND DESIGN\n");
+    const std::string empty = writeFile("empty.gds.gz", "");
+    for (const Strings& steps : {Strings{"read-gds", gds}, Strings{"read-lef", lef}, Strings{"read-def", def},
+                                 Strings{"read-gds", empty}}) {
+        const Outcome outcome = runAfresh(steps);
+        EXPECT_THAT(outcome, ExitsWith(1)) << steps[0];
+        EXPECT_THAT(outcome.err, HasSubstr("error: Can't read file " + steps[1] + ": it is not gzip\n"));
+        EXPECT_THAT(outcome.err, Not(HasSubstr("open"))) << outcome;
+    }
+}
+
 TEST_F(Host, WindowShowsAReadersProgressOnADisplayOrWithoutOne)
 {
     view("top").dbCreateRect({0, 0, 1, 1}, tech().getLayerNum({68, 20}, true));
