@@ -102,6 +102,46 @@ TEST_F(Host, AGzipNameOnAPlainFileIsReportedAsSuch)
     }
 }
 
+TEST_F(Host, FloodsOfMessagesEndInACountAndShowNoRawBytes)
+{
+    db::m_MaxErrCount = 5;
+    // Lines of random bytes, among them those that make a terminal ring, move or change colour.
+    std::string binary;
+    for (int line = 0; line < 40; ++line)
+        binary += "\x1b[31m" + noise(30) + "\x07\n";
+    const std::string cdl = writeFile("binary.cdl", binary);
+    const int unmapped = tech().createLayer("unmapped", "drawing");
+    for (int i = 0; i < 30; ++i)
+        view("top").dbCreateRect({i, 0, i + 1, 1}, unmapped);
+    view("top").dbCreateRect({0, 0, 1, 1}, tech().getLayerNum({68, 20}, true));
+
+    const struct {
+        Strings steps;
+        std::string message, count;
+    } cases[] = {
+        {{"read-cdl", cdl}, "Unknown token ", "Unknown tokens: "},
+        {{"write-oasis", tempPath("top.oas")},
+         "No OASIS mapping for layer unmapped drawing",
+         "Shapes without an OASIS mapping: 30 in all"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = runSteps(c.steps);
+        EXPECT_THAT(outcome, ExitsWith(1));
+        Strings flood;
+        for (std::istringstream text(outcome.err); std::getline(text, flood.emplace_back());) {
+        }
+        flood.pop_back();
+        EXPECT_EQ(std::ranges::count_if(
+                      flood, [&](const std::string& line) { return line.find(c.message) != line.npos; }),
+                  5)
+            << outcome;
+        EXPECT_THAT(flood, testing::Contains("warning: Further warnings will be suppressed"));
+        EXPECT_THAT(flood.back(), testing::StartsWith("warning: " + c.count)) << outcome;
+        EXPECT_TRUE(std::ranges::none_of(outcome.err, [](unsigned char c) { return c < ' ' && c != '\n'; }))
+            << outcome;
+    }
+}
+
 TEST_F(Host, WindowShowsAReadersProgressOnADisplayOrWithoutOne)
 {
     view("top").dbCreateRect({0, 0, 1, 1}, tech().getLayerNum({68, 20}, true));

@@ -51,6 +51,7 @@ void Writer::write()
     writeCells();
     writeNames();
     m_out.oaWriteEndRecord();
+    m_unmappedShapes.reportCount("Shapes without an OASIS mapping");
     reportMissingCells();
 }
 
