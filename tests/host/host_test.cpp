@@ -142,6 +142,24 @@ TEST_F(Host, FloodsOfMessagesEndInACountAndShowNoRawBytes)
     }
 }
 
+TEST_F(Host, TechnologyStepsAnnounceOnlyTheFilesTheyAreGiven)
+{
+    const std::string map = writeFile("layers.map", "m1 drawing 10 0\n");
+    const std::string tech = writeFile("layers.tf", "layerDefinitions(techLayers(( m1 1 m1 )))\n");
+    for (const char* step : {"read-tech", "read-laker"}) {
+        const Outcome outcome = runAfresh({step, "--layer-map", map});
+        EXPECT_THAT(outcome, Succeeds());
+        EXPECT_THAT(outcome.err, StartsWith("Reading layer map file " + map + "\n")) << step;
+        EXPECT_THAT(outcome.err, Not(HasSubstr("Reading display"))) << step;
+        EXPECT_THAT(outcome.err, Not(HasSubstr("/dev/null"))) << step;
+    }
+    const Outcome outcome = runAfresh({"read-tech", "--tech", tech, "--layer-map", map});
+    EXPECT_THAT(outcome.err, StartsWith("Reading technology file " + tech +
+                                        "\nRead 1 layer names\n"
+                                        "Reading layer map file " +
+                                        map + "\n"));
+}
+
 TEST_F(Host, WindowShowsAReadersProgressOnADisplayOrWithoutOne)
 {
     view("top").dbCreateRect({0, 0, 1, 1}, tech().getLayerNum({68, 20}, true));

@@ -8,9 +8,12 @@
 namespace io::tech {
 namespace {
 
-/// Announces a file and returns its text.
+/// Announces a file and returns its text. An empty name stands for a file that was left out, which reads as
+/// empty without a word.
 std::string load(const char* kind, const QString& fileName)
 {
+    if (fileName.isEmpty())
+        return {};
     const std::string name = QFile::encodeName(fileName).toStdString();
     std::optional<cppStreamReader> input;
     try {
@@ -35,6 +38,7 @@ void TechReader::read(const QString& libName, const QString& displayFile, const 
     cdb::library& lib = *db::createLib(libName.toLatin1().toStdString());
     lib.setDbuPerUU(dbClamp(dbuPerUU));
     m_tech = lib.tech();
+    m_displayFile = QFile::encodeName(displayFile).toStdString();
 
     const std::string display = load("display", displayFile);
     parseDisplay(Item(tokenize(display, m_syntax)));
@@ -87,6 +91,11 @@ void TechReader::applyMapping(const StreamMapping& mapping, int layer)
     db::warn("Line %d: Invalid layer %s purpose %s for stream layer %d datatype %d, ignored!\n", mapping.line,
              mapping.layer.name.c_str(), mapping.layer.purpose.c_str(), mapping.pair.layer,
              mapping.pair.datatype);
+}
+
+std::string TechReader::inDisplayFile() const
+{
+    return m_displayFile.empty() ? "in the display file, which was left out" : "in " + m_displayFile;
 }
 
 int TechReader::findLayer(const LayerName& layer, int line) const
