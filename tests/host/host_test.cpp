@@ -3,8 +3,15 @@
 #include "libcpp/cpp_exception.h"
 #include "tests/support/support.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <regex>
+#include <spawn.h>
 #include <sstream>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,6 +21,45 @@ using testing::Not;
 using testing::StartsWith;
 
 using Host = DbTest;
+
+/// What a command writes to standard error where that is a terminal `columns` wide, as the terminal gets it.
+std::string terminalErrorOf(const Strings& command, unsigned short columns)
+{
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(terminal, 0);
+    EXPECT_EQ(grantpt(terminal), 0);
+    EXPECT_EQ(unlockpt(terminal), 0);
+    const winsize size{.ws_row = 24, .ws_col = columns, .ws_xpixel = 0, .ws_ypixel = 0};
+    EXPECT_EQ(ioctl(terminal, TIOCSWINSZ, &size), 0);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, ptsname(terminal), O_RDWR | O_NOCTTY, 0);
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    EXPECT_EQ(posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&files);
+
+    // The terminal is read as the command writes, so that it never waits for room; it ends when the command
+    // has closed its side.
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t count = 0; (count = read(terminal, buffer, sizeof buffer)) != 0;) {
+        if (count > 0)
+            shown.append(buffer, count);
+        else if (errno != EINTR)
+            break;
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    close(terminal);
+    return shown;
+}
 
 TEST_F(Host, HelpListsEveryStepAndEachStepHasItsOwn)
 {
@@ -160,6 +206,56 @@ TEST_F(Host, TechnologyStepsAnnounceOnlyTheFilesTheyAreGiven)
                                         map + "\n"));
 }
 
+TEST_F(Host, LongWorkShowsItsProgressInOneLineOnATerminalOnly)
+{
+    // Enough records for tens of steps of the reader's progress.
+    for (int i = 0; i < 40'000; ++i)
+        view("top").dbCreateRect({i, 0, i + 1, 1}, tech().getLayerNum({68, 20}, true));
+    const std::string file = tempPath("a_layout_with_a_long_name.gds");
+    ASSERT_THAT(runSteps({"write-gds", file}), Succeeds());
+    const Strings steps = {"read-gds", file, "list"};
+    Strings command = {layoutioCommand()};
+    command.insert(command.end(), steps.begin(), steps.end());
+    constexpr int columns = 40;
+
+    // A progress line is drawn over the one before it, and cleared before a message and at the end.
+    std::string shown = terminalErrorOf(command, columns);
+    for (size_t at = 0; (at = shown.find("\r\n", at)) != std::string::npos;)
+        shown.erase(at, 1);
+    constexpr std::string_view erase = "\r\x1b[K";
+    Strings progress;
+    std::string messages;
+    bool endsInProgress = false;
+    for (size_t start = 0; start <= shown.size();) {
+        const size_t end = std::min(shown.find(erase, start), shown.size());
+        const std::string piece = shown.substr(start, end - start);
+        endsInProgress = !piece.empty() && piece.find('\n') == std::string::npos;
+        (endsInProgress ? progress.emplace_back() : messages) += piece;
+        start = end + erase.size();
+    }
+    ASSERT_GE(progress.size(), 10U) << shown;
+    EXPECT_FALSE(endsInProgress) << shown;
+    int last = -1;
+    for (const std::string& line : progress) {
+        EXPECT_LT(line.size(), size_t(columns)) << line;
+        EXPECT_THAT(line, testing::MatchesRegex(R"(\.\.\..*_name\.gds [0-9]+%)"));
+        const int percent = std::stoi(line.substr(line.rfind(' ') + 1));
+        EXPECT_GT(percent, last) << line;
+        last = percent;
+    }
+    // Without the progress, what the terminal shows is what a file gets.
+    const Outcome logged = runLayoutio(steps);
+    EXPECT_THAT(logged, Succeeds());
+    const std::regex elapsed("Elapsed [0-9:.]+ s");
+    EXPECT_EQ(std::regex_replace(messages, elapsed, "Elapsed"),
+              std::regex_replace(logged.err, elapsed, "Elapsed"));
+    for (const char byte : {'\r', '\x1b'})
+        EXPECT_EQ(logged.err.find(byte), std::string::npos);
+
+    command.insert(command.begin() + 1, "--quiet");
+    EXPECT_EQ(terminalErrorOf(command, columns), "");
+}
+
 TEST_F(Host, WindowShowsAReadersProgressOnADisplayOrWithoutOne)
 {
     view("top").dbCreateRect({0, 0, 1, 1}, tech().getLayerNum({68, 20}, true));
@@ -238,6 +334,33 @@ TEST(Console, QuietKeepsWholeWarningsAndErrors)
     db::error("next\n");
     EXPECT_EQ(stream.str(), "warning: no view in 'layout'\nerror: unfinished\nerror: next\n");
     EXPECT_EQ(console.errorCount(), 2U);
+}
+
+TEST(Console, ProgressIsOneLineThatGivesWayToMessages)
+{
+    for (const bool quiet : {false, true}) {
+        std::ostringstream stream;
+        {
+            host::Console console(stream, quiet, 34);
+            console.setActivity("read-def chip.def");
+            db::showProgress(0.0, "Nets: %p%");
+            db::showProgress(0.004, "Nets: %p%");
+            db::warn("no via\n");
+            db::showProgress(0.5, "Nets: %p%");
+            db::msg("Binding...");
+            db::showProgress(0.75, "");
+            db::msg(" done\n");
+            console.setActivity("read-gds /a/very/long/folder/chip.gds");
+            db::showProgress(1.0);
+            db::showProgress(std::nullopt);
+            db::showProgress(0.2);
+        }
+        EXPECT_EQ(stream.str(), quiet ? "warning: no via\n"
+                                      : "\r\x1b[Kread-def chip.def Nets: 0%\r\x1b[Kwarning: no via\n"
+                                        "\r\x1b[Kread-def chip.def Nets: 50%\r\x1b[KBinding... done\n"
+                                        "\r\x1b[K...very/long/folder/chip.gds 100%\r\x1b[K"
+                                        "\r\x1b[K.../very/long/folder/chip.gds 20%\r\x1b[K");
+    }
 }
 
 } // namespace
