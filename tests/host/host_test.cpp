@@ -22,6 +22,15 @@ using testing::StartsWith;
 
 using Host = DbTest;
 
+Strings linesOf(const std::string& text)
+{
+    Strings lines;
+    for (std::istringstream stream(text); std::getline(stream, lines.emplace_back());) {
+    }
+    lines.pop_back();
+    return lines;
+}
+
 /// What a command writes to standard error where that is a terminal `columns` wide, as the terminal gets it.
 std::string terminalErrorOf(const Strings& command, unsigned short columns)
 {
@@ -122,10 +131,7 @@ TEST_F(Host, ARunThatStopsEndsByNamingTheFailedStepAndThoseNotRun)
     for (const auto& c : cases) {
         const Outcome outcome = runSteps(c.steps);
         EXPECT_THAT(outcome, ExitsWith(1));
-        Strings lines;
-        for (std::istringstream text(outcome.err); std::getline(text, lines.emplace_back());) {
-        }
-        lines.pop_back();
+        const Strings lines = linesOf(outcome.err);
         ASSERT_FALSE(lines.empty()) << outcome;
         EXPECT_EQ(lines.back(), c.lastLine) << outcome;
     }
@@ -173,10 +179,7 @@ TEST_F(Host, FloodsOfMessagesEndInACountAndShowNoRawBytes)
     for (const auto& c : cases) {
         const Outcome outcome = runSteps(c.steps);
         EXPECT_THAT(outcome, ExitsWith(1));
-        Strings flood;
-        for (std::istringstream text(outcome.err); std::getline(text, flood.emplace_back());) {
-        }
-        flood.pop_back();
+        const Strings flood = linesOf(outcome.err);
         EXPECT_EQ(std::ranges::count_if(
                       flood, [&](const std::string& line) { return line.find(c.message) != line.npos; }),
                   5)
