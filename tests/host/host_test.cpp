@@ -264,16 +264,20 @@ TEST_F(Host, WindowShowsAReadersProgressOnADisplayOrWithoutOne)
     view("top").dbCreateRect({0, 0, 1, 1}, tech().getLayerNum({68, 20}, true));
     const std::string file = tempPath("top.gds");
     ASSERT_THAT(runSteps({"write-gds", file}), Succeeds());
+    // On a display, Qt's platform keeps a buffer of the system's message bus to the end, which the leak
+    // checker of a sanitized build would take for ours.
+    const std::string systemLeaks = writeFile("system-leaks.supp", "leak:libdbus-1.so\n");
     const Strings launchers[] = {
         {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"},
         // A display server of its own, on a free display number.
-        {"xvfb-run", "--auto-servernum"},
+        {"env", "LSAN_OPTIONS=suppressions=" + systemLeaks, "xvfb-run", "--auto-servernum"},
     };
     for (Strings command : launchers) {
         command.insert(command.end(), {layoutioCommand(), "--window", "read-gds", file, "list"});
         const Outcome outcome = runProgram(command);
-        EXPECT_THAT(outcome, Succeeds()) << command.front();
-        EXPECT_EQ(outcome.out, "work top layout shapes=1 insts=0 nets=0 pins=0\n") << command.front();
+        EXPECT_THAT(outcome, Succeeds()) << testing::PrintToString(command);
+        EXPECT_EQ(outcome.out, "work top layout shapes=1 insts=0 nets=0 pins=0\n")
+            << testing::PrintToString(command);
     }
 }
 
