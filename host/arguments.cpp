@@ -111,6 +111,16 @@ void Arguments::addChoice(const char* name, const std::vector<std::string>& word
         option->default_str(current);
 }
 
+std::vector<std::string> Arguments::fixedValues() const
+{
+    std::vector<std::string> values;
+    for (const CLI::Option* option :
+         m_app->get_options([](const CLI::Option* option) { return option->get_positional(); })) {
+        values.insert(values.end(), option->results().begin(), option->results().end());
+    }
+    return values;
+}
+
 // A file or a cell may be called like a step, so the declarations decide where the next step begins.
 size_t Arguments::extent(Words words) const
 {

@@ -66,6 +66,9 @@ public:
 
     std::string help() const;
 
+    /// The values of the fixed arguments, such as a file, once `parse` has taken them.
+    std::vector<std::string> fixedValues() const;
+
 private:
     void addChoice(const char* name, const std::vector<std::string>& words, const std::string& current,
                    const std::function<void(size_t)>& choose, const char* help);

@@ -1,22 +1,52 @@
 #include "host/console.h"
 
+#include "libcpp/cpp_string.h"
+
+#include <cmath>
 #include <ostream>
 
 namespace host {
+namespace {
 
-Console::Console(std::ostream& stream, bool quiet)
-    : m_stream(stream), m_quiet(quiet),
+/// Moves to the start of the line and erases it.
+constexpr std::string_view eraseLine = "\r\x1b[K";
+
+/// The bar's text with the percentage in place of "%p", or the percentage alone.
+std::string progressText(double share, std::string_view text)
+{
+    const std::string percent = cppFormat("%d", static_cast<int>(std::floor(share * 100)));
+    if (text.empty())
+        return percent + "%";
+    std::string shown(text);
+    for (size_t at = 0; (at = shown.find("%p", at)) != std::string::npos; at += percent.size())
+        shown.replace(at, 2, percent);
+    return shown;
+}
+
+} // namespace
+
+Console::Console(std::ostream& stream, bool quiet, int terminalColumns)
+    : m_stream(stream), m_quiet(quiet), m_terminalColumns(quiet ? 0 : terminalColumns),
       m_previous(
           db::setMessageSink([this](db::Severity severity, std::string_view text) { show(severity, text); }))
-{}
+{
+    if (m_terminalColumns > 0) {
+        m_previousProgress = db::setProgressSink(
+            [this](std::optional<double> share, std::string_view text) { showProgress(share, text); });
+    }
+}
 
 Console::~Console()
 {
+    clearProgress();
+    if (m_terminalColumns > 0)
+        db::setProgressSink(std::move(m_previousProgress));
     db::setMessageSink(std::move(m_previous));
 }
 
 void Console::endLine()
 {
+    clearProgress();
     if (std::exchange(m_lineIsOpen, false))
         m_stream << '\n';
 }
@@ -25,6 +55,7 @@ void Console::show(db::Severity severity, std::string_view text)
 {
     using db::Severity;
     m_errorCount += severity == Severity::Error;
+    clearProgress();
 
     // A plain message completes an open line, whatever began it.
     const bool continuesLine = m_lineIsOpen && severity == Severity::Message;
@@ -38,6 +69,32 @@ void Console::show(db::Severity severity, std::string_view text)
                                                          : "";
     m_stream << prefix + std::string(text);
     m_lineIsOpen = !text.ends_with('\n');
+}
+
+void Console::showProgress(std::optional<double> share, std::string_view text)
+{
+    // A message that waits for the rest of its line keeps the line.
+    if (!share || m_lineIsOpen)
+        return clearProgress();
+    const std::string status = progressText(*share, text);
+    std::string line = m_activity.empty() ? status : m_activity + " " + status;
+    // A line longer than the terminal would wrap, and the next one would not replace it; the activity's
+    // start, such as a file's folders, gives way first.
+    const auto room = static_cast<size_t>(m_terminalColumns - 1);
+    if (line.size() > room)
+        line = room > 3 ? "..." + line.substr(line.size() - room + 3) : line.substr(0, room);
+    if (line == m_progressLine)
+        return;
+    m_progressLine = line;
+    m_stream << eraseLine << line << std::flush;
+}
+
+void Console::clearProgress()
+{
+    if (m_progressLine.empty())
+        return;
+    m_progressLine.clear();
+    m_stream << eraseLine << std::flush;
 }
 
 } // namespace host

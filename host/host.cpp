@@ -69,6 +69,8 @@ Options parseOptions(Words& words, const StepTable& table)
 struct NamedStep {
     std::string name;
     std::unique_ptr<Step> step;
+    /// The name and the fixed arguments, which the progress of the step is shown with.
+    std::string activity;
 };
 
 std::vector<NamedStep> parseSteps(Words words, const StepTable& table)
@@ -80,7 +82,7 @@ std::vector<NamedStep> parseSteps(Words words, const StepTable& table)
         const auto entry = std::ranges::find(table.entries, words.front(), &StepTable::Entry::name);
         if (entry == table.entries.end())
             throw UsageError("unknown step " + words.front());
-        steps.push_back({entry->name, entry->make()});
+        steps.push_back({entry->name, entry->make(), entry->name});
         Step& step = *steps.back().step;
         Arguments arguments(entry->name, entry->summary);
         step.declare(arguments);
@@ -88,6 +90,8 @@ std::vector<NamedStep> parseSteps(Words words, const StepTable& table)
         if (!arguments.parse(words))
             throw Answer{arguments.help()};
         step.check();
+        for (const std::string& value : arguments.fixedValues())
+            steps.back().activity += " " + value;
     }
     return steps;
 }
@@ -126,8 +130,10 @@ private:
 };
 
 /// Whether the step succeeded.
-bool runStep(Step& step, Context& context, Console& console)
+bool runStep(const NamedStep& named, Context& context, Console& console)
 {
+    Step& step = *named.step;
+    console.setActivity(named.activity);
     const size_t errorsBefore = console.errorCount();
     context.failed = context.errorsAreHarmless = false;
     db::resetElapsed();
@@ -158,7 +164,7 @@ std::string stopReport(std::span<const NamedStep> steps, size_t failed)
 }
 
 ExitStatus runSteps(const std::vector<NamedStep>& steps, const Options& options, std::ostream& out,
-                    std::ostream& err)
+                    std::ostream& err, int terminalColumns)
 {
     std::optional<Application> application;
     try {
@@ -167,12 +173,12 @@ ExitStatus runSteps(const std::vector<NamedStep>& steps, const Options& options,
         err << "layoutio: --window: " << exception.what() << '\n';
         return Failure;
     }
-    Console console(err, options.quiet);
+    Console console(err, options.quiet, terminalColumns);
     Context context(out);
     context.errorCount = [&console] { return console.errorCount(); };
     ExitStatus status = Success;
     for (size_t i = 0; i < steps.size(); ++i) {
-        if (!runStep(*steps[i].step, context, console))
+        if (!runStep(steps[i], context, console))
             status = Failure;
         if (status == Failure && !options.keepGoing) {
             if (i + 1 < steps.size())
@@ -185,7 +191,8 @@ ExitStatus runSteps(const std::vector<NamedStep>& steps, const Options& options,
 
 } // namespace
 
-ExitStatus run(const std::vector<std::string>& words, std::ostream& out, std::ostream& err)
+ExitStatus run(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
+               int terminalColumns)
 {
     const StepTable table = allSteps();
     Options options;
@@ -201,7 +208,7 @@ ExitStatus run(const std::vector<std::string>& words, std::ostream& out, std::os
         err << "layoutio: " << error.what() << "\nTry 'layoutio --help' or 'layoutio STEP --help'.\n";
         return BadUsage;
     }
-    return runSteps(steps, options, out, err);
+    return runSteps(steps, options, out, err, terminalColumns);
 }
 
 } // namespace host

@@ -5,6 +5,9 @@
 #include <csignal>
 #include <iostream>
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
 
 /// A writer that is stopped leaves its target as it was; this removes the new file beside it too.
@@ -22,6 +25,19 @@ void stopCleanlyOnSignals()
         if (std::signal(signal, removePartialFilesAndStop) == SIG_IGN)
             std::signal(signal, SIG_IGN);
     }
+    // A file that outgrows the size limit fails its write with "File too large", which the writer reports;
+    // the signal would stop the run without a word and leave the new file behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+/// The width of the terminal that standard error writes to, or 0 where it writes to a file or a pipe.
+int errorTerminalColumns()
+{
+    if (!isatty(STDERR_FILENO))
+        return 0;
+    winsize size{};
+    constexpr int usual = 80;
+    return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : usual;
 }
 
 } // namespace
@@ -31,5 +47,5 @@ int main(int argc, char** argv)
     // As an editor does. The library must give the same results in every locale.
     std::setlocale(LC_ALL, "");
     stopCleanlyOnSignals();
-    return host::run({argv + 1, argv + argc}, std::cout, std::cerr);
+    return host::run({argv + 1, argv + argc}, std::cout, std::cerr, errorTerminalColumns());
 }

@@ -33,7 +33,7 @@ struct ReadTech : Step {
     void run(Context& context) override
     {
         const auto path = [](const std::optional<std::string>& name) {
-            return QFile::decodeName(name.value_or("/dev/null").c_str());
+            return QFile::decodeName(name.value_or("").c_str());
         };
         const cdb::library& lib = context.library();
         Reader().read(QString::fromLatin1(lib.libName()), path(display), path(tech),

@@ -3,6 +3,7 @@
 #include "interpreter/builtins.h"
 #include "libcdb/db.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -45,7 +46,8 @@ void formatError(skill_interp& interp, const char* format, va_list arguments) no
     guarded(&interp, [&] { setError(interp, cppFormatList(format, arguments).substr(0, longestMessage)); });
 }
 
-/// The file up to its first zero byte.
+/// The text of the file. A zero byte, which no text holds, fails it as a binary file, which would otherwise
+/// end the text there and leave a program that does nothing.
 std::string readFile(skill_interp& interp, const char* path)
 {
     const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "r"), std::fclose);
@@ -54,6 +56,10 @@ std::string readFile(skill_interp& interp, const char* path)
         text += char(c);
     if (!file || std::ferror(file.get()))
         fail(interp, "%s: %s", path, std::strerror(errno));
+    if (!std::feof(file.get())) {
+        const auto line = std::ranges::count(text, '\n') + 1;
+        fail(interp, "%s: a zero byte at line %td: this is not a text file", path, line);
+    }
     return text;
 }
 

@@ -15,6 +15,7 @@ QMainWindow* mainWindow = nullptr;
 Clock::time_point timerStart = Clock::now();
 db::MessageSink messageSink;
 std::recursive_mutex messageMutex;
+db::ProgressSink progressSink;
 
 } // namespace
 
@@ -86,6 +87,24 @@ void report(Severity severity, std::string_view text)
         messageSink(severity, text);
     else
         std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+ProgressSink setProgressSink(ProgressSink sink)
+{
+    return std::exchange(progressSink, std::move(sink));
+}
+
+bool hasProgressSink()
+{
+    return static_cast<bool>(progressSink);
+}
+
+void showProgress(std::optional<double> share, std::string_view text)
+{
+    // A sink that shows progress where messages go must not be called while one of them is shown.
+    const std::lock_guard lock(messageMutex);
+    if (progressSink)
+        progressSink(share, text);
 }
 
 void OutputNoPrompt(const char* text)

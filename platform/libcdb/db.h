@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QMainWindow;
 
@@ -73,5 +74,18 @@ void OutputNoPrompt(const char* text);
 
 /// Passes a finished text on.
 void report(Severity severity, std::string_view text);
+
+/// Receives how far long work has come where the host has no window to show a progress bar in: the share
+/// done, from 0 to 1, and the bar's text, in which "%p" stands for the percentage, or an empty text. No share
+/// means that the work is over.
+using ProgressSink = std::function<void(std::optional<double> share, std::string_view text)>;
+
+/// Installs `sink` and returns the one before it. Without a sink, progress is not shown. The sink is called
+/// by one thread at a time, never while the message sink is.
+ProgressSink setProgressSink(ProgressSink sink);
+bool hasProgressSink();
+
+/// Passes progress on to the sink, if there is one.
+void showProgress(std::optional<double> share, std::string_view text = {});
 
 } // namespace db

@@ -49,7 +49,7 @@ public:
         m_packed.resize(blockSize);
         if (!fetchPacked() || m_packed[0] != gzipMagic[0] ||
             (m_zip.avail_in > 1 && m_packed[1] != gzipMagic[1]))
-            fail("Can't open file ", "not in gzip format");
+            fail("Can't read file ", "it is not gzip");
     }
 
     /// Delivers up to `capacity` bytes; 0 at the end.

@@ -19,7 +19,8 @@ public:
     cppStreamReader(const cppStreamReader&) = delete;
     cppStreamReader& operator=(const cppStreamReader&) = delete;
 
-    /// With `on`, decompresses the file; throws when it is not gzip. Call it before the first read.
+    /// With `on`, decompresses the file; throws "Can't read file NAME: it is not gzip" when it is plain. Call
+    /// it before the first read.
     void gunzip(bool on);
 
     /// The next byte, 0 to 255, or `endOfData`.

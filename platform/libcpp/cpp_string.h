@@ -39,6 +39,10 @@ constexpr char cppToLower(char c)
 [[nodiscard]] std::string cppToUpper(std::string_view text);
 [[nodiscard]] std::string cppToLower(std::string_view text);
 
+/// `text` as a terminal may show it: each control character, and each byte that is not part of a UTF-8
+/// character, becomes \\x and two hexadecimal digits.
+[[nodiscard]] std::string cppPrintable(std::string_view text);
+
 /// Compares byte by byte.
 inline bool cppIsEqual(std::string_view a, std::string_view b)
 {

@@ -3,8 +3,15 @@
 #include "libcpp/cpp_exception.h"
 #include "tests/support/support.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <regex>
+#include <spawn.h>
 #include <sstream>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,6 +21,54 @@ using testing::Not;
 using testing::StartsWith;
 
 using Host = DbTest;
+
+Strings linesOf(const std::string& text)
+{
+    Strings lines;
+    for (std::istringstream stream(text); std::getline(stream, lines.emplace_back());) {
+    }
+    lines.pop_back();
+    return lines;
+}
+
+/// What a command writes to standard error where that is a terminal `columns` wide, as the terminal gets it.
+std::string terminalErrorOf(const Strings& command, unsigned short columns)
+{
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(terminal, 0);
+    EXPECT_EQ(grantpt(terminal), 0);
+    EXPECT_EQ(unlockpt(terminal), 0);
+    const winsize size{.ws_row = 24, .ws_col = columns, .ws_xpixel = 0, .ws_ypixel = 0};
+    EXPECT_EQ(ioctl(terminal, TIOCSWINSZ, &size), 0);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, ptsname(terminal), O_RDWR | O_NOCTTY, 0);
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    EXPECT_EQ(posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&files);
+
+    // The terminal is read as the command writes, so that it never waits for room; it ends when the command
+    // has closed its side.
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t count = 0; (count = read(terminal, buffer, sizeof buffer)) != 0;) {
+        if (count > 0)
+            shown.append(buffer, count);
+        else if (errno != EINTR)
+            break;
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    close(terminal);
+    return shown;
+}
 
 TEST_F(Host, HelpListsEveryStepAndEachStepHasItsOwn)
 {
@@ -76,25 +131,154 @@ TEST_F(Host, ARunThatStopsEndsByNamingTheFailedStepAndThoseNotRun)
     for (const auto& c : cases) {
         const Outcome outcome = runSteps(c.steps);
         EXPECT_THAT(outcome, ExitsWith(1));
-        Strings lines;
-        for (std::istringstream text(outcome.err); std::getline(text, lines.emplace_back());) {
-        }
-        lines.pop_back();
+        const Strings lines = linesOf(outcome.err);
         ASSERT_FALSE(lines.empty()) << outcome;
         EXPECT_EQ(lines.back(), c.lastLine) << outcome;
     }
 }
 
-TEST_F(Host, WindowNeedsNoDisplayAndShowsAReadersProgress)
+TEST_F(Host, AGzipNameOnAPlainFileIsReportedAsSuch)
+{
+    const std::string gds = tempPath("plain.gds.gz");
+    ASSERT_THAT(runSteps({"write-gds", tempPath("plain.gds")}), Succeeds());
+    std::filesystem::rename(tempPath("plain.gds"), gds);
+    const std::string lef = writeFile("plain.lef.gz", "VERSION 5.8 ;\nEND LIBRARY\n");
+    const std::string def = writeFile("plain.def.gz", "DESIGN a ;\nEND DESIGN\n");
+    const std::string empty = writeFile("empty.gds.gz", "");
+    for (const Strings& steps : {Strings{"read-gds", gds}, Strings{"read-lef", lef}, Strings{"read-def", def},
+                                 Strings{"read-gds", empty}}) {
+        const Outcome outcome = runAfresh(steps);
+        EXPECT_THAT(outcome, ExitsWith(1)) << steps[0];
+        EXPECT_THAT(outcome.err, HasSubstr("error: Can't read file " + steps[1] + ": it is not gzip\n"));
+        EXPECT_THAT(outcome.err, Not(HasSubstr("open"))) << outcome;
+    }
+}
+
+TEST_F(Host, FloodsOfMessagesEndInACountAndShowNoRawBytes)
+{
+    db::m_MaxErrCount = 5;
+    // Lines of random bytes, among them those that make a terminal ring, move or change colour.
+    std::string binary;
+    for (int line = 0; line < 40; ++line)
+        binary += "\x1b[31m" + noise(30) + "\x07\n";
+    const std::string cdl = writeFile("binary.cdl", binary);
+    const int unmapped = tech().createLayer("unmapped", "drawing");
+    for (int i = 0; i < 30; ++i)
+        view("top").dbCreateRect({i, 0, i + 1, 1}, unmapped);
+    view("top").dbCreateRect({0, 0, 1, 1}, tech().getLayerNum({68, 20}, true));
+
+    const struct {
+        Strings steps;
+        std::string message, count;
+    } cases[] = {
+        {{"read-cdl", cdl}, "Unknown token ", "Unknown tokens: "},
+        {{"write-oasis", tempPath("top.oas")},
+         "No OASIS mapping for layer unmapped drawing",
+         "Shapes without an OASIS mapping: 30 in all"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = runSteps(c.steps);
+        EXPECT_THAT(outcome, ExitsWith(1));
+        const Strings flood = linesOf(outcome.err);
+        EXPECT_EQ(std::ranges::count_if(
+                      flood, [&](const std::string& line) { return line.find(c.message) != line.npos; }),
+                  5)
+            << outcome;
+        EXPECT_THAT(flood, testing::Contains("warning: Further warnings will be suppressed"));
+        EXPECT_THAT(flood.back(), testing::StartsWith("warning: " + c.count)) << outcome;
+        EXPECT_TRUE(std::ranges::none_of(outcome.err, [](unsigned char c) { return c < ' ' && c != '\n'; }))
+            << outcome;
+    }
+}
+
+TEST_F(Host, TechnologyStepsAnnounceOnlyTheFilesTheyAreGiven)
+{
+    const std::string map = writeFile("layers.map", "m1 drawing 10 0\n");
+    const std::string tech = writeFile("layers.tf", "layerDefinitions(techLayers(( m1 1 m1 )))\n");
+    for (const char* step : {"read-tech", "read-laker"}) {
+        const Outcome outcome = runAfresh({step, "--layer-map", map});
+        EXPECT_THAT(outcome, Succeeds());
+        EXPECT_THAT(outcome.err, StartsWith("Reading layer map file " + map + "\n")) << step;
+        EXPECT_THAT(outcome.err, Not(HasSubstr("Reading display"))) << step;
+        EXPECT_THAT(outcome.err, Not(HasSubstr("/dev/null"))) << step;
+    }
+    const Outcome outcome = runAfresh({"read-tech", "--tech", tech, "--layer-map", map});
+    EXPECT_THAT(outcome.err, StartsWith("Reading technology file " + tech +
+                                        "\nRead 1 layer names\n"
+                                        "Reading layer map file " +
+                                        map + "\n"));
+}
+
+TEST_F(Host, LongWorkShowsItsProgressInOneLineOnATerminalOnly)
+{
+    // Enough records for tens of steps of the reader's progress.
+    for (int i = 0; i < 40'000; ++i)
+        view("top").dbCreateRect({i, 0, i + 1, 1}, tech().getLayerNum({68, 20}, true));
+    const std::string file = tempPath("a_layout_with_a_long_name.gds");
+    ASSERT_THAT(runSteps({"write-gds", file}), Succeeds());
+    const Strings steps = {"read-gds", file, "list"};
+    Strings command = {layoutioCommand()};
+    command.insert(command.end(), steps.begin(), steps.end());
+    constexpr int columns = 40;
+
+    // A progress line is drawn over the one before it, and cleared before a message and at the end.
+    std::string shown = terminalErrorOf(command, columns);
+    for (size_t at = 0; (at = shown.find("\r\n", at)) != std::string::npos;)
+        shown.erase(at, 1);
+    constexpr std::string_view erase = "\r\x1b[K";
+    Strings progress;
+    std::string messages;
+    bool endsInProgress = false;
+    for (size_t start = 0; start <= shown.size();) {
+        const size_t end = std::min(shown.find(erase, start), shown.size());
+        const std::string piece = shown.substr(start, end - start);
+        endsInProgress = !piece.empty() && piece.find('\n') == std::string::npos;
+        (endsInProgress ? progress.emplace_back() : messages) += piece;
+        start = end + erase.size();
+    }
+    ASSERT_GE(progress.size(), 10U) << shown;
+    EXPECT_FALSE(endsInProgress) << shown;
+    int last = -1;
+    for (const std::string& line : progress) {
+        EXPECT_LT(line.size(), size_t(columns)) << line;
+        EXPECT_THAT(line, testing::MatchesRegex(R"(\.\.\..*_name\.gds [0-9]+%)"));
+        const int percent = std::stoi(line.substr(line.rfind(' ') + 1));
+        EXPECT_GT(percent, last) << line;
+        last = percent;
+    }
+    // Without the progress, what the terminal shows is what a file gets.
+    const Outcome logged = runLayoutio(steps);
+    EXPECT_THAT(logged, Succeeds());
+    const std::regex elapsed("Elapsed [0-9:.]+ s");
+    EXPECT_EQ(std::regex_replace(messages, elapsed, "Elapsed"),
+              std::regex_replace(logged.err, elapsed, "Elapsed"));
+    for (const char byte : {'\r', '\x1b'})
+        EXPECT_EQ(logged.err.find(byte), std::string::npos);
+
+    command.insert(command.begin() + 1, "--quiet");
+    EXPECT_EQ(terminalErrorOf(command, columns), "");
+}
+
+TEST_F(Host, WindowShowsAReadersProgressOnADisplayOrWithoutOne)
 {
     view("top").dbCreateRect({0, 0, 1, 1}, tech().getLayerNum({68, 20}, true));
     const std::string file = tempPath("top.gds");
     ASSERT_THAT(runSteps({"write-gds", file}), Succeeds());
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    const Outcome outcome = runLayoutio({"--window", "read-gds", file, "list"});
-    EXPECT_THAT(outcome, Succeeds());
-    EXPECT_EQ(outcome.out, "work top layout shapes=1 insts=0 nets=0 pins=0\n");
+    // On a display, Qt's platform keeps a buffer of the system's message bus to the end, which the leak
+    // checker of a sanitized build would take for ours.
+    const std::string systemLeaks = writeFile("system-leaks.supp", "leak:libdbus-1.so\n");
+    const Strings launchers[] = {
+        {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"},
+        // A display server of its own, on a free display number.
+        {"env", "LSAN_OPTIONS=suppressions=" + systemLeaks, "xvfb-run", "--auto-servernum"},
+    };
+    for (Strings command : launchers) {
+        command.insert(command.end(), {layoutioCommand(), "--window", "read-gds", file, "list"});
+        const Outcome outcome = runProgram(command);
+        EXPECT_THAT(outcome, Succeeds()) << testing::PrintToString(command);
+        EXPECT_EQ(outcome.out, "work top layout shapes=1 insts=0 nets=0 pins=0\n")
+            << testing::PrintToString(command);
+    }
 }
 
 TEST_F(Host, AWindowWhoseModuleIsMissingFailsBeforeAnyStep)
@@ -106,6 +290,27 @@ TEST_F(Host, AWindowWhoseModuleIsMissingFailsBeforeAnyStep)
     EXPECT_THAT(outcome, ExitsWith(1));
     EXPECT_THAT(outcome.err, StartsWith("layoutio: --window: Can't load liblayoutio-window.so: "));
     EXPECT_THAT(outcome.err, Not(HasSubstr("missing.gds")));
+}
+
+TEST_F(Host, AWindowWithoutADisplayToOpenFailsBeforeAnyStep)
+{
+    const std::string missing = tempPath("missing.gds");
+    const struct {
+        Strings environment;
+        std::string message;
+    } cases[] = {
+        {{"DISPLAY=:99"}, "can't open display :99"},
+        {{"DISPLAY=localhost:99"}, "can't open display localhost:99"},
+        {{"-u", "DISPLAY", "QT_QPA_PLATFORM=xcb"}, "can't open a display: DISPLAY is not set"},
+    };
+    for (const auto& c : cases) {
+        Strings command = {"env"};
+        command.insert(command.end(), c.environment.begin(), c.environment.end());
+        command.insert(command.end(), {layoutioCommand(), "--window", "read-gds", missing});
+        const Outcome outcome = runProgram(command);
+        EXPECT_THAT(outcome, ExitsWith(1));
+        EXPECT_EQ(outcome.err, "layoutio: --window: " + c.message + "\n");
+    }
 }
 
 TEST_F(Host, ContextFindsTheTopCellAndLayers)
@@ -136,6 +341,33 @@ TEST(Console, QuietKeepsWholeWarningsAndErrors)
     db::error("next\n");
     EXPECT_EQ(stream.str(), "warning: no view in 'layout'\nerror: unfinished\nerror: next\n");
     EXPECT_EQ(console.errorCount(), 2U);
+}
+
+TEST(Console, ProgressIsOneLineThatGivesWayToMessages)
+{
+    for (const bool quiet : {false, true}) {
+        std::ostringstream stream;
+        {
+            host::Console console(stream, quiet, 34);
+            console.setActivity("read-def chip.def");
+            db::showProgress(0.0, "Nets: %p%");
+            db::showProgress(0.004, "Nets: %p%");
+            db::warn("no via\n");
+            db::showProgress(0.5, "Nets: %p%");
+            db::msg("Binding...");
+            db::showProgress(0.75, "");
+            db::msg(" done\n");
+            console.setActivity("read-gds /a/very/long/folder/chip.gds");
+            db::showProgress(1.0);
+            db::showProgress(std::nullopt);
+            db::showProgress(0.2);
+        }
+        EXPECT_EQ(stream.str(), quiet ? "warning: no via\n"
+                                      : "\r\x1b[Kread-def chip.def Nets: 0%\r\x1b[Kwarning: no via\n"
+                                        "\r\x1b[Kread-def chip.def Nets: 50%\r\x1b[KBinding... done\n"
+                                        "\r\x1b[K...very/long/folder/chip.gds 100%\r\x1b[K"
+                                        "\r\x1b[K.../very/long/folder/chip.gds 20%\r\x1b[K");
+    }
 }
 
 } // namespace

@@ -21,9 +21,20 @@ struct Writer {
     Strings writing;
     /// How the file's name ends; for GDSII, .gz means gzip.
     std::string suffix;
+    /// The flag that names the cell, or the cells, to write.
+    std::string cellFlag = "--cell";
     /// Whether the writer puts bytes in the file, so that a full disk can stop it.
     bool writesBytes = true;
 };
+
+/// The steps of `writer`, writing to `target`.
+Strings stepsOf(const Writer& writer, const std::string& target)
+{
+    Strings steps = writer.reading;
+    for (const std::string& word : writer.writing)
+        steps.push_back(word == "OUT" ? target : word);
+    return steps;
+}
 
 struct Writers : DbTest {
     /// Every writer, after the steps that give it something to write.
@@ -53,20 +64,21 @@ struct Writers : DbTest {
         const std::string dspf = sourcePath("tests/translators/dspf/extracted.dspf");
 
         return {
-            {layout, {"write-gds", "OUT"}, ""},
-            {layout, {"write-gds", "OUT"}, ".gz"},
-            {layout, {"write-oasis", "OUT"}, ""},
-            {layout, {"write-oasis", "OUT", "--cblock"}, ""},
+            {layout, {"write-gds", "OUT"}, "", "--cells"},
+            {layout, {"write-gds", "OUT"}, ".gz", "--cells"},
+            {layout, {"write-oasis", "OUT"}, "", "--cells"},
+            {layout, {"write-oasis", "OUT", "--cblock"}, "", "--cells"},
+            {layout, {"write-oasis", "OUT", "--strict"}, "", "--cells"},
             {layout, {"write-dxf", "OUT"}, ""},
             {design, {"write-lef", "OUT"}, ""},
             {design, {"write-def", "OUT"}, ""},
             {{"read-cdl", cdl}, {"write-cdl", "OUT", "--cell", "inv"}, ""},
             {{"read-cdl", hierarchy}, {"write-hnl", "OUT", "--cell", "top", "--view", "netlist"}, ""},
-            {{}, {"flatten-cdl", cdl, "OUT", "--top", "inv"}, ""},
+            {{}, {"flatten-cdl", cdl, "OUT", "--top", "inv"}, "", "--top"},
             {{"read-verilog", verilog}, {"write-verilog", "OUT", "--cell", "top"}, ""},
             {{"read-edif", edif, "library", "chip"}, {"write-edif", "OUT", "--cell", "top"}, ""},
             // The DSPF writer leaves its file empty, so only the missing folder can stop it.
-            {{"read-dspf", dspf}, {"write-dspf", "OUT"}, "", false},
+            {{"read-dspf", dspf}, {"write-dspf", "OUT"}, "", "--cell", false},
         };
     }
 };
@@ -82,9 +94,7 @@ TEST_F(Writers, ReportAFullDiskAndAMissingFolder)
         }
         const auto run = [&](const std::string& target) {
             db::closeLibs();
-            Strings steps = writer.reading;
-            for (const std::string& word : writer.writing)
-                steps.push_back(word == "OUT" ? target : word);
+            const Strings steps = stepsOf(writer, target);
             return std::pair(runSteps(steps), testing::PrintToString(steps));
         };
         // The same steps succeed where the file can be written, so it is the file that stops them.
@@ -113,20 +123,45 @@ TEST_F(Writers, AFailedWriteLeavesTheFileThatWasThere)
         std::filesystem::create_directory(folder);
         const std::string target = folder + "/out" + writer.suffix;
         writeFile("case" + std::to_string(count) + "/out" + writer.suffix, "a good file");
-        Strings steps = writer.reading;
-        for (const std::string& word : writer.writing)
-            steps.push_back(word == "OUT" ? target : word);
+        const Strings steps = stepsOf(writer, target);
         const std::string shown = testing::PrintToString(steps);
-        // With no room for a byte, every write fails as on a full disk, but in a regular file.
-        Strings limited = {"bash", "-c", "ulimit -f 0; trap '' XFSZ; exec \"$@\"", "bash", layoutioCommand()};
+        // With no room for a byte, every write fails as on a full disk, but in a regular file, and the signal
+        // that the size limit sends does not stop the command. Its messages go through a pipe, which has no
+        // limit.
+        Strings limited = {"bash", "-c", "set -o pipefail; (ulimit -f 0; exec \"$@\") 2>&1 | cat >&2", "bash",
+                           layoutioCommand()};
         limited.insert(limited.end(), steps.begin(), steps.end());
         const Outcome failed = runProgram(limited);
         EXPECT_THAT(failed, ExitsWith(1)) << shown;
+        EXPECT_THAT(failed.err, HasSubstr("Can't write file " + target + ": File too large")) << shown;
         EXPECT_EQ(readFile(target), "a good file") << shown;
         EXPECT_EQ(namesIn(folder), Strings{"out" + writer.suffix}) << shown;
 
         EXPECT_THAT(runLayoutio(steps), Succeeds()) << shown;
         EXPECT_NE(readFile(target), "a good file") << shown;
+        EXPECT_EQ(namesIn(folder), Strings{"out" + writer.suffix}) << shown;
+    }
+}
+
+TEST_F(Writers, ACellListThatNamesNoCellLeavesTheFileThatWasThere)
+{
+    int count = 0;
+    for (const Writer& writer : all()) {
+        const std::string folder = tempPath("case" + std::to_string(++count));
+        std::filesystem::create_directory(folder);
+        const std::string target =
+            writeFile("case" + std::to_string(count) + "/out" + writer.suffix, "a good file");
+        Strings steps = stepsOf(writer, target);
+        if (const auto flag = std::ranges::find(steps, writer.cellFlag); flag != steps.end())
+            steps.erase(flag, flag + 2);
+        steps.insert(steps.end(), {writer.cellFlag, "nosuchcell"});
+        const std::string shown = testing::PrintToString(steps);
+
+        db::closeLibs();
+        const Outcome outcome = runSteps(steps);
+        EXPECT_THAT(outcome, ExitsWith(1)) << shown;
+        EXPECT_THAT(outcome.err, HasSubstr("nosuchcell")) << shown;
+        EXPECT_EQ(readFile(target), "a good file") << shown;
         EXPECT_EQ(namesIn(folder), Strings{"out" + writer.suffix}) << shown;
     }
 }

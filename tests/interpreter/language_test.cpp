@@ -149,6 +149,13 @@ TEST_F(Language, LoadsFiles)
         eval("load(\"/absent\")"),
         EndsWith("Cannot load external file: Runtime error at line 1: /absent: No such file or directory"));
     EXPECT_THAT(outcomeOf(skill_eval_file, tempPath("")), EndsWith("Is a directory"));
+    for (const auto& [bytes, line] :
+         {std::pair{std::string("\0\x01\x02", 3), 1}, std::pair{std::string("x = 1\ny = 2\0", 12), 2}}) {
+        const std::string binary = writeFile("binary", bytes);
+        EXPECT_EQ(outcomeOf(skill_eval_file, binary),
+                  cppFormat("Runtime error: %s: a zero byte at line %d: this is not a text file",
+                            binary.c_str(), line));
+    }
 }
 
 TEST_F(Language, EveryKindOfRunawayNestingIsAnOrdinaryError)

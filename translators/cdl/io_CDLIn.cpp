@@ -47,6 +47,8 @@ void io_CDLIn::read()
     while (readLine())
         parseLine();
     connectOpenCalls();
+    m_unknownTokens.reportCount("Unknown tokens");
+    m_unknownKeywords.reportCount("Unknown keywords");
 }
 
 bool io_CDLIn::readLine()
@@ -61,8 +63,10 @@ void io_CDLIn::parseLine()
     if (tokens()[0].starts_with('.'))
         processKeyWord();
     else
-        db::error("Unknown token %s at line %d (device outside .subckt?)\n", tokens()[0].data(),
-                  lineNumber());
+        m_unknownTokens([&] {
+            db::error("Unknown token %s at line %d (device outside .subckt?)\n",
+                      cppPrintable(tokens()[0]).c_str(), lineNumber());
+        });
 }
 
 void io_CDLIn::processKeyWord()
@@ -71,7 +75,9 @@ void io_CDLIn::processKeyWord()
     if (m_lines->is(".SUBCKT"))
         processSubCkt();
     else if (std::ranges::none_of(ignored, [&](std::string_view keyword) { return m_lines->is(keyword); }))
-        db::warn("Unknown keyword %s at line %d\n", tokens()[0].data(), lineNumber());
+        m_unknownKeywords([&] {
+            db::warn("Unknown keyword %s at line %d\n", cppPrintable(tokens()[0]).c_str(), lineNumber());
+        });
 }
 
 void io_CDLIn::processSubCkt()

@@ -2,6 +2,7 @@
 
 #include "libcdb/library.h"
 #include "translators/common/api.h"
+#include "translators/common/warningLimit.h"
 
 #include <span>
 
@@ -87,4 +88,8 @@ private:
     /// The subcircuits of this file in its order, and the open calls in each.
     std::vector<cdb::cellView*> m_subCkts;
     std::unordered_map<const cdb::cellView*, std::vector<OpenCall>> m_openCalls;
+
+    /// A file that is not CDL, such as a binary one, would give a line for nearly each of its lines.
+    io::WarningLimit m_unknownTokens{io::WarningLimit::NoticeFollowsLast};
+    io::WarningLimit m_unknownKeywords{io::WarningLimit::NoticeFollowsLast};
 };

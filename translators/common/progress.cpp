@@ -45,10 +45,15 @@ void processEvents()
     QCoreApplication::processEvents();
 }
 
-StatusProgress::StatusProgress(uint64_t total, const char* format)
+StatusProgress::StatusProgress(uint64_t total, const char* format) : m_total(total)
 {
-    if (!appWindow())
+    if (!appWindow()) {
+        if (db::hasProgressSink()) {
+            m_sinkText = format ? format : "";
+            db::showProgress(0.0, *m_sinkText);
+        }
         return;
+    }
     while (total >> m_shift > INT_MAX)
         ++m_shift;
     m_bar = widgets().addBar(*appWindow(), static_cast<int>(total >> m_shift), format);
@@ -58,29 +63,39 @@ StatusProgress::~StatusProgress()
 {
     delete m_button;
     delete m_bar;
+    if (m_sinkText)
+        db::showProgress(std::nullopt);
 }
 
 void StatusProgress::addAbortButton(const char* toolTip, const std::function<void()>& onAbort)
 {
-    if (isShown())
+    if (hasBar())
         m_button = widgets().addAbortButton(*m_bar, toolTip, onAbort);
 }
 
 void StatusProgress::setMaximumHeight(int pixels)
 {
-    if (isShown())
+    if (hasBar())
         widgets().setMaximumHeight(*m_bar, pixels);
 }
 
 bool StatusProgress::isShown() const
+{
+    return hasBar() || m_sinkText;
+}
+
+bool StatusProgress::hasBar() const
 {
     return !m_bar.isNull();
 }
 
 void StatusProgress::setValue(uint64_t done)
 {
-    if (isShown())
+    if (hasBar())
         widgets().setValue(*m_bar, static_cast<int>(std::min<uint64_t>(done >> m_shift, INT_MAX)));
+    else if (m_sinkText && m_total > 0)
+        db::showProgress(std::min(1.0, static_cast<double>(done) / static_cast<double>(m_total)),
+                         *m_sinkText);
 }
 
 } // namespace io

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace io {
 
@@ -12,9 +14,9 @@ namespace io {
 void processEvents();
 
 /// A progress bar in the status bar of the host's window, for as long as this object lives. Without a window
-/// it shows nothing. With one, its widgets come from the module liblayoutio-statusbar.so beside liblayoutio,
-/// so that a run without a window never loads Qt Gui and Widgets; the constructor throws cppException when
-/// the module can't be loaded.
+/// it goes to the database's progress sink, if there is one, and otherwise shows nothing. With one, its
+/// widgets come from the module liblayoutio-statusbar.so beside liblayoutio, so that a run without a window
+/// never loads Qt Gui and Widgets; the constructor throws cppException when the module can't be loaded.
 class StatusProgress {
 public:
     /// `format` is the bar's text, in which "%p" stands for the percentage; null leaves Qt's own.
@@ -28,10 +30,16 @@ public:
 
     void setMaximumHeight(int pixels);
 
+    /// Whether the progress is shown, in a bar or through the sink.
     bool isShown() const;
     void setValue(uint64_t done);
 
 private:
+    bool hasBar() const;
+
+    /// Set where the progress goes to the sink.
+    std::optional<std::string> m_sinkText;
+    uint64_t m_total = 0;
     /// A bar counts in 32 bits, so a larger total is shifted down.
     int m_shift = 0;
     QPointer<QObject> m_bar;

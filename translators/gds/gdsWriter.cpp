@@ -62,8 +62,11 @@ std::vector<PCellProperty> pcellBlock(const cdb::cellView& view)
 
 void Writer::write()
 {
-    writeHeader();
     const std::vector<cdb::cellView*> structures = selectStructures(m_lib, m_options, m_viaCells);
+    // A cell list that names no cell has been reported, and an empty library must not replace the file.
+    if (structures.empty() && !m_options.allCells)
+        return m_stream.discard();
+    writeHeader();
     const std::unordered_set<cdb::cellView*> viaCells(m_viaCells.used().begin(), m_viaCells.used().end());
     for (cdb::cellView* view : structures) {
         processEvents();

@@ -10,17 +10,23 @@ io::NameCase nameCaseOf(int mode)
     return mode < 0 ? io::NameCase::Lower : mode > 2 ? io::NameCase::Keep : io::NameCase(mode);
 }
 
-/// Null when the file cannot be opened, which has been reported.
+/// Null when the file cannot be opened, or is plain where gzip is asked for, which has been reported.
 std::unique_ptr<cppStreamReader> openInput(const char* fileName, bool gzip)
 {
+    std::unique_ptr<cppStreamReader> stream;
     try {
-        auto stream = std::make_unique<cppStreamReader>(fileName);
-        stream->gunzip(gzip);
-        return stream;
+        stream = std::make_unique<cppStreamReader>(fileName);
     } catch (const cppException&) {
         db::errorNoPrompt("Unable to open input file %s for read\n", fileName);
         return nullptr;
     }
+    try {
+        stream->gunzip(gzip);
+    } catch (const cppException& exception) {
+        db::errorNoPrompt("%s", exception.what());
+        return nullptr;
+    }
+    return stream;
 }
 
 std::unique_ptr<cppStreamWriter> openDump(const char* fileName)

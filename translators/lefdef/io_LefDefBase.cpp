@@ -23,9 +23,15 @@ bool io_LefDefBase::read(const char* format, bool gzip,
 {
     std::optional<cppStreamReader> stream;
     try {
-        stream.emplace(m_fileName).gunzip(gzip);
+        stream.emplace(m_fileName);
     } catch (const cppException&) {
         db::error("Can't open %s%s file %s\n", gzip ? "compressed " : "", format, m_fileName.c_str());
+        return false;
+    }
+    try {
+        stream->gunzip(gzip);
+    } catch (const cppException& exception) {
+        db::error("%s", exception.what());
         return false;
     }
 

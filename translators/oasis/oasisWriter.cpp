@@ -30,6 +30,10 @@ Writer::Writer(oaWrite& out, const WriteOptions& options)
 void Writer::write()
 {
     selectCells();
+    // A cell list that names no cell has been reported. Unclosed, the new file is removed, and the file that
+    // was there stays.
+    if (m_queue.empty() && !m_options.allCells)
+        return;
     collectTexts();
     for (const char* name : standardProperties)
         m_propNames.numberOf(name);
@@ -47,6 +51,7 @@ void Writer::write()
     writeCells();
     writeNames();
     m_out.oaWriteEndRecord();
+    m_unmappedShapes.reportCount("Shapes without an OASIS mapping");
     reportMissingCells();
 }
 

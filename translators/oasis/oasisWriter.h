@@ -112,6 +112,8 @@ private:
     ViaCells m_viaCells;
     std::unordered_map<const cdb::via*, uint32_t> m_viaNumbers;
     WarningLimit m_characterWarnings{WarningLimit::NoticeFollowsLast};
+    /// A layer without a stream pair would give a line for each of its shapes.
+    mutable WarningLimit m_unmappedShapes{WarningLimit::NoticeFollowsLast};
 
     std::vector<int32_t> m_xs;
     std::vector<int32_t> m_ys;

@@ -73,9 +73,12 @@ void Writer::writeShape(const cdb::shape& shape)
 Writer::Pairs Writer::pairsOf(int layer) const
 {
     const Pairs pairs = tech().getLayerGDSPair(layer);
-    if (pairs.empty())
-        db::error("No OASIS mapping for layer %s %s\n", tech().getLayerName(layer),
-                  tech().getLayerPurpose(layer));
+    if (pairs.empty()) {
+        m_unmappedShapes([&] {
+            db::error("No OASIS mapping for layer %s %s\n", tech().getLayerName(layer),
+                      tech().getLayerPurpose(layer));
+        });
+    }
     return pairs;
 }
 

@@ -98,7 +98,8 @@ bool CdsReader::parseDisplayRow(const Items& fields, int line)
         return false;
     const packetDef* packet = m_display.findPacket(fields[2].text());
     if (!packet) {
-        db::error("Line %d: Packet %s not found in display.drf.\n", line, fields[2].name().c_str());
+        db::error("Line %d: Packet %s not found %s.\n", line, fields[2].name().c_str(),
+                  inDisplayFile().c_str());
         return false;
     }
 

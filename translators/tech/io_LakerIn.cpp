@@ -204,7 +204,7 @@ bool LakerReader::applyGroup(int layer, const std::string& name, int line)
 {
     const packetDef* group = m_display.findPacket(name);
     if (!group) {
-        db::warn("Line %d: Group %s not found in display.dsp.\n", line, name.c_str());
+        db::warn("Line %d: Group %s not found %s.\n", line, name.c_str(), inDisplayFile().c_str());
         return false;
     }
     m_display.setFill(*m_tech, layer, *group, line);

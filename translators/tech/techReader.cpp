@@ -10,9 +10,12 @@
 namespace io::tech {
 namespace {
 
-/// Announces a file and returns its text.
+/// Announces a file and returns its text. An empty name stands for a file that was left out, which reads as
+/// empty without a word.
 std::string load(const char* kind, const QString& fileName)
 {
+    if (fileName.isEmpty())
+        return {};
     const std::string name = QFile::encodeName(fileName).toStdString();
     std::optional<cppStreamReader> input;
     try {
@@ -37,6 +40,7 @@ void TechReader::read(const QString& libName, const QString& displayFile, const 
     cdb::library& lib = *db::createLib(libName.toLatin1().toStdString());
     lib.setDbuPerUU(dbClamp(dbuPerUU));
     m_tech = lib.tech();
+    m_displayFile = QFile::encodeName(displayFile).toStdString();
 
     const std::string display = load("display", displayFile);
     parseDisplay(Item(tokenize(display, m_syntax)));
@@ -104,6 +108,11 @@ void TechReader::applyMapping(const StreamMapping& mapping, int layer)
     db::warn("Line %d: Invalid layer %s purpose %s for stream layer %u datatype %u, ignored!\n", mapping.line,
              mapping.layer.name.c_str(), mapping.layer.purpose.c_str(), uint16_t(mapping.pair.layer),
              uint16_t(mapping.pair.datatype));
+}
+
+std::string TechReader::inDisplayFile() const
+{
+    return m_displayFile.empty() ? "in the display file, which was left out" : "in " + m_displayFile;
 }
 
 int TechReader::findLayer(const LayerName& layer, int line) const

@@ -19,6 +19,7 @@ class TechReader {
 public:
     virtual ~TechReader() = default;
 
+    /// An empty file name leaves that file out.
     void read(const QString& libName, const QString& displayFile, const QString& techFile,
               unsigned int dbuPerUU, bool readLayerMap, const QString& layerMapFile);
 
@@ -44,6 +45,9 @@ protected:
     /// The number of a layer, which is made when it is missing; -1, with an error, when no number is left.
     int createLayer(const LayerName& layer, int line);
 
+    /// Where the display file's entries are looked for, as a message says it: "in" and the file's name.
+    std::string inDisplayFile() const;
+
     /// Tells how many entries a section had, if any.
     static void reportCount(int count, const char* what);
 
@@ -52,6 +56,8 @@ protected:
 
 private:
     void parseLayerMap(std::string_view text);
+
+    std::string m_displayFile;
 
     Syntax m_syntax;
 };

@@ -136,7 +136,7 @@ TEST_F(LefDefSyntax, ReadsGzipAndWordsUpToTheLongest)
     EXPECT_TRUE(lib().dbFindCellByName(name));
 
     EXPECT_THAT(runSteps({"read-def", writeFile("plain.def.gz", "DESIGN a ;")}).err,
-                HasSubstr("Can't open compressed DEF file"));
+                HasSubstr("plain.def.gz: it is not gzip"));
     EXPECT_THAT(runSteps({"read-lef", tempPath("none")}).err, HasSubstr("Can't open LEF file"));
 }
 

@@ -87,7 +87,7 @@ drDefinePacket(
                 ElementsAre("Line 11: Stipple pattern Y bits (5) greater than  X bits (4)\n",
                             "Line 12: Did not find stipple nothing.\n",
                             "Line 12: Did not find colour puce.\n", "Line 13: Unknown fill style zigzag.\n",
-                            "Line 14: Packet absent not found in display.drf.\n"));
+                            "Line 14: Packet absent not found in " + tempPath("display.drf") + ".\n"));
     EXPECT_THAT(warnings, ElementsAre("Line 12: Ignoring duplicate stipple slant\n",
                                       "Layer a already exists, ignored\n",
                                       "Line 10: Setting linestyle solid to none.\n",

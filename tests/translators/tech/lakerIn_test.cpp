@@ -65,9 +65,10 @@ TEST_F(LakerIn, LayersTakeTheirLooksFromAGroupOrFromTheirRow)
                                     "Line 3: Did not find linestyle thin.\n",
                                     "Line 6: Expecting 9 tokens for display name, 9 found\n",
                                     "Line 7: Expecting layer table definition\n"));
-    EXPECT_THAT(warnings, ElementsAre("Line 16: Stipple pattern Y bits (5) is greater than X bits (4)\n",
-                                      "Line 25: Ignoring duplicate packet hatched\n",
-                                      "Line 5: Group absent not found in display.dsp.\n"));
+    EXPECT_THAT(warnings,
+                ElementsAre("Line 16: Stipple pattern Y bits (5) is greater than X bits (4)\n",
+                            "Line 25: Ignoring duplicate packet hatched\n",
+                            "Line 5: Group absent not found in " + tempPath("display.dsp") + ".\n"));
     EXPECT_THAT(messages, HasSubstr("Read 3 layers\n"));
 }
 
