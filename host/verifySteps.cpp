@@ -81,7 +81,7 @@ struct Boolean : Step {
                      hierarchical, trapezoids, size.has_value(), size.value_or(0));
         // A failure has said why already.
         if (!isWritten && context.errorCount() == errorsBefore)
-            db::warn("boolean wrote no result; it needs shapes on each input layer\n");
+            db::warn("boolean wrote no result; the operation gives nothing on these layers\n");
     }
 };
 

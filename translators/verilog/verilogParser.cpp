@@ -28,7 +28,8 @@ void VerilogParser::guarded(Action action)
 void VerilogParser::reportFault(const char* what)
 {
     m_error = true;
-    m_faults([&] { db::errorNoPrompt("%s at line %u\n", what, m_lexer.line()); });
+    // A fault quotes the file, which may hold bytes that a terminal would act on.
+    m_faults([&] { db::errorNoPrompt("%s at line %u\n", cppPrintable(what).c_str(), m_lexer.line()); });
 }
 
 bool VerilogParser::read()

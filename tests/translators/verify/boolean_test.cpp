@@ -201,7 +201,7 @@ TEST_F(Boolean, TheStepSaysOnceWhyItWroteNothing)
         const char* said;
         const char* notSaid;
     } cases[] = {
-        {false, "boolean wrote no result; it needs shapes on each input layer", "error"},
+        {false, "boolean wrote no result; the operation gives nothing on these layers", "error"},
         {true, "Cell top is too large to flatten", "wrote no result"},
     };
     for (const auto& c : cases) {

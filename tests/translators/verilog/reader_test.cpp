@@ -103,6 +103,7 @@ TEST_F(VerilogIn, FaultsAreReportedWithTheirLine)
         {"module top;\n\nparameter N = 1; endmodule", "'parameter' is not supported at line 2"},
         {"module top; reg r; endmodule", "Can't find master reg\n"},
         {"wire w; module top; endmodule", "'wire' outside a module at line 0"},
+        {"\x01\xc1; module top; endmodule", "'\\x01' outside a module at line 0"},
         {"module top; INV u(.A(a))\nendmodule", "Unfinished statement at line 1"},
         {"module top; module next; endmodule", "Module top lacks its endmodule"},
         {"module top; endmodule /* open", "Unfinished statement"},
