@@ -18,19 +18,6 @@ cdb::Rect boxOf(cdb::PointSpan ends, const cdb::Stroke& stroke)
     return cdb::Stroke{stroke.width / 2 * 2, cdb::PathStyle::Explicit, beginReach, endReach}.bBox(ends);
 }
 
-/// The bytes of a name, with those that are not printable ASCII as escapes.
-std::string escaped(std::string_view bytes)
-{
-    std::string text;
-    for (const char c : bytes) {
-        if (c >= ' ' && c <= '~' && c != '\\')
-            text += c;
-        else
-            text += cppFormat("\\x%02x", static_cast<unsigned char>(c));
-    }
-    return text;
-}
-
 } // namespace
 
 CellResolver::CellResolver(cdb::library& target, std::string_view viewName, CellMap map,
@@ -66,7 +53,7 @@ const std::string& CellResolver::cellNameOf(std::string_view asInFile, const std
         name = cleaned + "_" + std::to_string(suffix);
     if (name != cleaned) {
         db::warnNoPrompt("%s cell name %s reads as %s, which another cell of the file has; it is named %s\n",
-                         m_format, escaped(asInFile).c_str(), cleaned.c_str(), name.c_str());
+                         m_format, cppPrintable(asInFile).c_str(), cleaned.c_str(), name.c_str());
     }
     return m_cellNames.emplace(asInFile, std::move(name)).first->second;
 }
