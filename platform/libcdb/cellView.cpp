@@ -196,7 +196,7 @@ inst* cellView::dbCreateArray(const MasterName& master, Point origin, orient_t o
 polygon* cellView::dbCreateHole(std::span<const PointSpan> holes, polygon& shape)
 {
     polygon* cut = dbCreatePolygon(keyholeOutline(shape.points(), holes), shape.layer());
-    cut->m_props = std::move(shape.m_props);
+    moveProps(shape, *cut);
     cut->setNet(shape.getNet());
     shape.setNet(nullptr);
     dbDeleteObj(&shape);

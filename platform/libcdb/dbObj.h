@@ -43,7 +43,8 @@ struct dbProp {
 };
 
 /// What all design objects have: a kind and properties. There are no virtual functions, because a table
-/// pointer in each of millions of shapes would be a sixth of their size; `kind` tells the class.
+/// pointer in each of millions of shapes would be a sixth of their size; `kind` tells the class. Few objects
+/// have properties, so they are kept apart, by object, and a bit here says whether there are any.
 class dbObj {
 public:
     dbObj(const dbObj&) = delete;
@@ -94,9 +95,14 @@ public:
 
 protected:
     explicit dbObj(ObjKind kind, int layer = -1) : m_kind(kind), m_layer(static_cast<int16_t>(layer)) {}
-    ~dbObj() = default;
+    ~dbObj() { dropProps(); }
 
-    void dropProps() { m_props.reset(); }
+    /// Objects in an arena run no destructor: their owner calls this for them.
+    void dropProps()
+    {
+        if (m_hasProps)
+            eraseProps();
+    }
 
 private:
     friend class cellView;
@@ -109,12 +115,19 @@ private:
         dbProp* find(std::string_view name);
     };
 
+    class PropTable;
+
     template <class Value>
     const Value* propValue(std::string_view name) const;
+    /// Null when the object has no properties.
+    PropList* props() const;
+    void eraseProps();
+    /// Gives the properties of `from` to `to`, which has none.
+    static void moveProps(dbObj& from, dbObj& to);
 
-    std::unique_ptr<PropList> m_props;
     ObjKind m_kind;
     bool m_deleted : 1 = false;
+    bool m_hasProps : 1 = false;
 
 protected:
     // These belong to derived classes. They stand here because here they take no room.

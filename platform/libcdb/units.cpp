@@ -114,9 +114,10 @@ void cellView::changeUnits(unitChange& change)
 
 void cellView::changeProperties(dbObj& object, unitChange& change)
 {
-    if (!object.m_props)
+    PropList* list = object.props();
+    if (!list)
         return;
-    for (dbProp& property : object.m_props->items) {
+    for (dbProp& property : list->items) {
         int* value = std::get_if<int>(&property.value);
         if (value && std::ranges::find(coordinateProperties, property.name) != coordinateProperties.end())
             change(*value);
