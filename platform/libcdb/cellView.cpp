@@ -65,8 +65,16 @@ int cellView::dbuPerUU() const
 template <class T, class... Arguments>
 T* cellView::construct(PointSpan points, Arguments&&... arguments)
 {
-    T* object =
-        new (m_arena.allocate(sizeof(T) + points.size_bytes())) T(std::forward<Arguments>(arguments)...);
+    // A view that has nets gives most of its shapes to them.
+    const bool netInFront = m_nets.size() > 0;
+    auto* storage = static_cast<std::byte*>(
+        m_arena.allocate((netInFront ? sizeof(net*) : 0) + sizeof(T) + points.size_bytes()));
+    if (netInFront) {
+        new (storage) net*(nullptr);
+        storage += sizeof(net*);
+    }
+    T* object = new (storage) T(std::forward<Arguments>(arguments)...);
+    object->m_netInFront = netInFront;
     object->m_numPoints = static_cast<uint32_t>(points.size());
     std::uninitialized_copy(points.begin(), points.end(), reinterpret_cast<Point*>(object + 1));
     return object;
@@ -255,7 +263,7 @@ void cellView::destroyObjects()
             if (object->isInst())
                 static_cast<inst*>(object)->~inst();
             else
-                object->dropProps();
+                static_cast<shape*>(object)->release();
         }
     }
     m_retired.reserve(m_retired.size() + getNumNets() + getNumPins());

@@ -55,12 +55,12 @@ const char* dbObj::typeName() const
     static constexpr const char* names[] = {
         "", "cellView", "net", "pin",  "inst", "rectangle", "label", "array",   "path", "polygon", "viaInst",
         "", "",         "",    "line", "",     "HSeg",      "VSeg",  "ellipse", "arc",  "mpp"};
-    return names[static_cast<size_t>(m_kind)];
+    return names[m_kind];
 }
 
 Rect dbObj::bBox() const
 {
-    switch (m_kind) {
+    switch (kind()) {
     case ObjKind::CellView:
         return static_cast<const cellView*>(this)->bBox();
     case ObjKind::Inst:

@@ -55,9 +55,13 @@ enum class ShapeType : uint8_t {
 };
 
 /// Anything drawn on a layer. It may belong to a net.
+///
+/// Most layouts have no nets, and most shapes of a routed design have one. So a shape that its view makes
+/// while it has nets has room for its net in the eight bytes in front of it; the net of any other shape is
+/// kept in a table apart.
 class shape : public dbObj {
 public:
-    net* getNet() const { return m_net; }
+    net* getNet() const { return m_netInFront ? *netInFront() : m_netApart ? netApart() : nullptr; }
     /// Moves the shape to `owner`, a net of the same cell view, or with null to none.
     void setNet(net* owner);
 
@@ -89,9 +93,22 @@ protected:
 private:
     friend class cellView;
 
+    net** netInFront() const { return reinterpret_cast<net**>(const_cast<shape*>(this)) - 1; }
+    net* netApart() const;
+    /// Sets the net that the shape names, without changing the nets' lists.
+    void assignNet(net* owner);
+    /// What an object in an arena does in place of its destructor.
+    void release()
+    {
+        dropProps();
+        if (m_netApart)
+            assignNet(nullptr);
+    }
+
     uint32_t m_numPoints = 0;
-    net* m_net = nullptr;
 };
+
+static_assert(sizeof(shape) == 8);
 
 class rectangle : public shape {
 public:
