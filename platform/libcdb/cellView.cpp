@@ -108,6 +108,17 @@ rectangle* cellView::dbCreateRect(const Rect& box, int layer)
 
 polygon* cellView::dbCreatePolygon(PointSpan points, int layer)
 {
+    if (points.size() == 4 && takesShapes(layer)) {
+        for (const bool alongY : {false, true}) {
+            if (!std::ranges::equal(polygon::boxCorners(points[0], points[2], alongY), points))
+                continue;
+            polygon* box = construct<polygon>(std::array{points[0], points[2]}, layer);
+            box->m_numPoints = 4;
+            box->m_isBox = true;
+            box->m_turnsAlongY = alongY;
+            return add(box);
+        }
+    }
     return createShape<polygon>(points, layer);
 }
 

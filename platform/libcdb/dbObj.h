@@ -134,10 +134,12 @@ private:
 
 protected:
     // These belong to derived classes. They stand here because here they take no room.
+    bool m_isBox : 1 = false;
     bool m_special : 1 = false;
     uint8_t m_shapeType : 4 = 0;
     bool m_netInFront : 1 = false;
     bool m_netApart : 1 = false;
+    bool m_turnsAlongY : 1 = false;
 
 private:
     int16_t m_layer;

@@ -146,7 +146,7 @@ void cellView::changeUnits(dbObj& object, unitChange& change)
         change(static_cast<label&>(object).m_origin);
         break;
     case ObjKind::Polygon:
-        change(shape::editablePointsBehind(static_cast<polygon*>(&object)));
+        change(static_cast<polygon&>(object).storedPoints());
         break;
     case ObjKind::Line:
         change(shape::editablePointsBehind(static_cast<line*>(&object)));
