@@ -40,13 +40,6 @@ void Reader::keyView(const Item& form)
 void Reader::keyViewType(const Item& form)
 {
     m_viewType = form[0].word();
-    const auto restoreKind = [&](std::string_view name, cdb::ViewKind kind) {
-        cdb::view* view = m_in.library ? m_in.library->dbFindViewByName(name) : nullptr;
-        if (view && cppStartsWithNoCase(m_viewType, name))
-            view->kind = kind;
-    };
-    restoreKind("schematic", cdb::ViewKind::Schematic);
-    restoreKind("symbol", cdb::ViewKind::Symbol);
 }
 
 /// Makes a view of the current cell the one that is filled.
@@ -55,7 +48,10 @@ void Reader::openCellView(std::string_view viewName, cdb::ViewKind kind)
     m_in.cellView = m_in.library->dbOpenCellView(m_in.cellNames->name, viewName, 'a');
     // The view counts in the units of its library, which the file's scale has set.
     m_in.cellView->userUnits = m_in.library->userUnits;
-    m_in.cellView->getView()->kind = kind;
+    // The kind is the cell view's own: a file may give one view name to symbols, schematics and drawings.
+    // Contents make a schematic also where the interface comes after them.
+    if (kind == cdb::ViewKind::Schematic || !m_schematics.contains(m_in.cellView))
+        m_in.cellView->setViewKind(kind);
     m_in.object = m_in.cellView;
     m_instances = {};
     m_renamedNets = {};

@@ -22,15 +22,18 @@ bool isLoneSymbol(const cdb::cellView& view)
     return isSymbol(view) && view.insts().empty() && view.getCell()->cellViews().size() == 1;
 }
 
-/// A view that instances use, that is neither a symbol nor one of its cell's switch views, and that draws or
-/// places something, stands for its cell: title blocks, power symbols and page frames are often such views,
-/// holding figures, texts and instances of other cells.
+/// A view that instances use, that is not a symbol, that draws or places something, and that the walk would
+/// not enter as its cell's schematic, stands for its cell: title blocks, power symbols and page frames are
+/// often such views, holding figures, texts and instances of other cells, under any name, "symbol" too.
 bool isDrawing(const cdb::cellView& view, const SwitchViews& views)
 {
-    const bool isSwitchView = std::ranges::any_of(views.switchViews, [&](const std::string& name) {
-        return view.getCell()->dbFindCellViewByView(name) != nullptr;
-    });
-    return !isSymbol(view) && !isSwitchView && (view.getNumShapes() > 0 || !view.insts().empty());
+    if (isSymbol(view) || (view.getNumShapes() == 0 && view.insts().empty()))
+        return false;
+    for (const std::string& name : views.switchViews) {
+        if (const cdb::cellView* entered = view.getCell()->dbFindCellViewByView(name))
+            return views.isStop(*entered) || isSymbol(*entered);
+    }
+    return true;
 }
 
 CellOutline outlineCell(const cdb::cellView& chosen, bool isLeaf, bool isDrawn)
@@ -40,9 +43,8 @@ CellOutline outlineCell(const cdb::cellView& chosen, bool isLeaf, bool isDrawn)
     // A schematic that only draws, such as a sheet of notes, is written as well.
     const bool hasContents = !chosen.insts().empty() || (!isSymbol(chosen) && chosen.getNumShapes() > 0);
     const cdb::cellView* contents = isLeaf || !hasContents ? nullptr : &chosen;
-    // A kind belongs to a view name, so after an import all schematics of a library may pass for symbols.
     const auto isProperSymbol = [&](const cdb::cellView* view) {
-        return isSymbol(*view) && view != contents && !cppIsEqual(view->viewName(), "schematic");
+        return isSymbol(*view) && view != contents;
     };
     if (isProperSymbol(&chosen))
         return {chosen.getCell(), &chosen, true, contents};

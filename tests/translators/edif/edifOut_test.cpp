@@ -159,6 +159,88 @@ TEST_F(EdifOut, AReadAndAWriteAreAFixpoint)
     }
 }
 
+TEST_F(EdifOut, EachViewIsWrittenAsTheKindThatItWasRead)
+{
+    // A view name says nothing of the kind: files call drawings "symbol" and symbols "1".
+    const auto cellsWith = [](const std::string& graphic, const std::string& netlist,
+                              const std::string& symbol, bool isSymbolFirst) {
+        const std::string inv =
+            "(cell inv (view " + symbol +
+            " (viewType SCHEMATIC) (interface (port A (direction INPUT)) (port Y (direction "
+            "OUTPUT)) (symbol (figure BORDER (rectangle (pt 0 0) (pt 20 20)))"
+            " (portImplementation A (connectLocation (figure pin (dot (pt 0 10)))))))))";
+        const std::string drawings =
+            "(cell gnd (view " + graphic +
+            " (viewType GRAPHIC) (interface) (contents"
+            " (boundingBox (rectangle (pt -100 -200) (pt 100 0)))"
+            " (figure BORDER (path (pointList (pt 0 0) (pt 0 -100))))"
+            " (commentGraphics (annotate (stringDisplay \"GND\" (display TITLE (origin (pt 0 -210)))))))))"
+            "(cell frame (view " +
+            graphic +
+            " (viewType GRAPHIC) (interface) (contents"
+            " (figure BORDER (path (pointList (pt 100 100) (pt 900 100))))"
+            " (instance logo (viewRef " +
+            graphic + " (cellRef gnd)) (transform (origin (pt 800 50)))))))";
+        const std::string gate = "(cell buf (view " + netlist +
+                                 " (viewType NETLIST) (interface (port A) (port Y)) (contents"
+                                 " (instance u (viewRef " +
+                                 symbol +
+                                 " (cellRef inv)))"
+                                 " (net A (joined (portRef A) (portRef A (instanceRef u)))))))";
+        const std::string top = "(cell top (view schematic (viewType SCHEMATIC)"
+                                " (interface (port IN (direction INPUT))) (contents"
+                                " (instance F (viewRef " +
+                                graphic +
+                                " (cellRef frame)))"
+                                " (instance G (viewRef " +
+                                graphic +
+                                " (cellRef gnd)) (transform (origin (pt 10 20))))"
+                                " (instance U (viewRef " +
+                                symbol +
+                                " (cellRef inv)) (transform (origin (pt 30 20))))"
+                                " (instance B (viewRef " +
+                                netlist +
+                                " (cellRef buf)))"
+                                " (portImplementation IN (connectLocation (figure pin (dot (pt 0 10)))))"
+                                " (net IN (joined (portRef IN) (portRef A (instanceRef U)) (portRef A "
+                                "(instanceRef B)))))))";
+        return "(edif kinds (library sheets (technology (numberDefinition)"
+               " (figureGroup BORDER (color 0 0 100)) (figureGroup TITLE (color 0 100 0)))" +
+               (isSymbolFirst ? inv + drawings + gate : drawings + gate + inv) + top + "))";
+    };
+    std::array<std::string, 3> names = {"1", "schematic", "symbol"};
+    do {
+        for (const bool isSymbolFirst : {true, false}) {
+            const std::string text = cellsWith(names[0], names[1], names[2], isSymbolFirst);
+            const std::string label =
+                names[0] + ' ' + names[1] + ' ' + names[2] + (isSymbolFirst ? " first" : "");
+            db::closeLibs();
+            read(text);
+            const Strings first = databaseOf();
+            EXPECT_THAT(
+                first,
+                IsSupersetOf(
+                    {"sheets/gnd/schematic 4079 rectangle -100,-200 100,0",
+                     "sheets/gnd/schematic 0 line 0,-100 0,0", "sheets/gnd/schematic 1 'GND' 0,-210 o0 a2",
+                     "sheets/frame/schematic inst logo sheets/gnd 800,50 o0",
+                     "sheets/frame/schematic 0 line 100,100 900,100", "sheets/inv/symbol pin A INPUT",
+                     "sheets/inv/symbol pin Y OUTPUT", "sheets/inv/symbol 0 rectangle 0,0 20,20",
+                     "sheets/buf/schematic net A u.A", "sheets/top/schematic net IN U.A B.A"}))
+                << label;
+            const std::string written = write("sheets", "top");
+            db::closeLibs();
+            read(written);
+            const Strings second = databaseOf();
+            Strings lost, gained;
+            std::ranges::set_difference(first, second, std::back_inserter(lost));
+            std::ranges::set_difference(second, first, std::back_inserter(gained));
+            EXPECT_THAT(lost, IsEmpty()) << label;
+            EXPECT_THAT(gained, IsEmpty()) << label;
+        }
+    } while (std::ranges::next_permutation(names).found);
+    EXPECT_THAT(errors, IsEmpty());
+}
+
 TEST_F(EdifOut, AnArcIsWrittenThroughThePointsThatItWasReadThrough)
 {
     // Its centre and radius are rounded, so points at its angles would lie off the file's grid points.
