@@ -101,21 +101,21 @@ std::list<CellOutline> buildCellList(cdb::cellView& top, const NameList& externa
     return cells;
 }
 
-/// The libraries that must wait, because one of their `cells` uses one of another library's.
-std::unordered_set<const cdb::library*> waitingLibraries(const std::list<CellOutline>& cells)
+/// What a cell must wait for: a master of another library that is still to be written, or, for an instance
+/// whose master is not bound, a library that has no form yet, as the reader of the file must have opened
+/// it. Null when the cell is ready.
+const cdb::library* awaitedBy(const CellOutline& cell, const CellSet& unwritten,
+                              const std::unordered_set<const cdb::library*>& unopened)
 {
-    CellSet unwritten;
-    for (const CellOutline& cell : cells)
-        unwritten.insert(cell.cell);
-    std::unordered_set<const cdb::library*> waiting;
-    for (const CellOutline& cell : cells) {
-        for (const cdb::inst* instance : cell.instances()) {
-            const cdb::cellView* master = instance->getMaster();
-            if (master && master->lib() != cell.cell->lib() && unwritten.contains(master->getCell()))
-                waiting.insert(cell.cell->lib());
-        }
+    for (const cdb::inst* instance : cell.instances()) {
+        const cdb::cellView* master = instance->getMaster();
+        const cdb::library* lib = master ? master->lib() : db::getLibByName(instance->libName());
+        if (lib == cell.cell->lib())
+            continue;
+        if (master ? unwritten.contains(master->getCell()) : unopened.contains(lib))
+            return lib;
     }
-    return waiting;
+    return nullptr;
 }
 
 } // namespace
@@ -124,31 +124,54 @@ std::vector<LibraryOutline> outlineLibraries(cdb::cellView& top, const NameList&
 {
     std::list<CellOutline> cells = buildCellList(top, externalLibs);
     std::list<const cdb::library*> libs;
+    std::unordered_set<const cdb::library*> unopened;
     for (const cdb::library* lib : *db::m_libs) {
-        if (!externalLibs.contains(lib->libName()))
+        if (!externalLibs.contains(lib->libName())) {
             libs.push_back(lib);
+            unopened.insert(lib);
+        }
     }
 
     std::vector<LibraryOutline> forms;
-    auto waiting = waitingLibraries(cells);
     while (!libs.empty()) {
-        const auto ready =
-            std::ranges::find_if(libs, [&](const auto* lib) { return !waiting.contains(lib); });
+        CellSet unwritten;
+        for (const CellOutline& cell : cells)
+            unwritten.insert(cell.cell);
+        std::unordered_set<const cdb::library*> waiting;
+        for (const CellOutline& cell : cells) {
+            if (awaitedBy(cell, unwritten, unopened))
+                waiting.insert(cell.cell->lib());
+        }
+
         LibraryOutline& form = forms.emplace_back();
-        form.lib = ready != libs.end() ? *ready : cells.front().cell->lib();
         const auto isInForm = [&](const CellOutline& cell) { return cell.cell->lib() == form.lib; };
-        if (ready != libs.end()) {
+        if (const auto ready =
+                std::ranges::find_if(libs, [&](const auto* lib) { return !waiting.contains(lib); });
+            ready != libs.end()) {
+            form.lib = *ready;
             std::ranges::copy_if(cells, std::back_inserter(form.cells), isInForm);
             cells.remove_if(isInForm);
             libs.erase(ready);
         } else {
+            // The first cell waits for nothing but a library to be opened, as every cell before it has been
+            // written; where it does, that library gets a form of what it can define now.
+            const cdb::library* awaited = awaitedBy(cells.front(), unwritten, unopened);
+            form.lib = awaited ? awaited : cells.front().cell->lib();
             db::warn("Library %s is written in several parts, because libraries use each other\n",
                      form.lib->libName());
-            for (; !cells.empty() && isInForm(cells.front()); cells.pop_front())
-                form.cells.push_back(cells.front());
+            // Its cells go in their order, up to the first that must wait.
+            for (auto cell = cells.begin(); cell != cells.end();) {
+                if (!isInForm(*cell)) {
+                    ++cell;
+                    continue;
+                }
+                if (awaitedBy(*cell, unwritten, unopened))
+                    break;
+                form.cells.push_back(*cell);
+                cell = cells.erase(cell);
+            }
         }
-        if (!form.cells.empty())
-            waiting = waitingLibraries(cells);
+        unopened.erase(form.lib);
     }
     return forms;
 }

@@ -411,9 +411,40 @@ TEST_F(EdifOut, EachCellIsDefinedOnceAndBeforeItIsUsed)
     EXPECT_THAT(warnings, ElementsAre(HasSubstr("libraries use each other")));
     EXPECT_THAT(errors, IsEmpty());
 
+    // An instance that is not bound needs only its library to have been opened.
+    db::getLibByName("a")
+        ->dbOpenCellView("low", "schematic", 'a')
+        ->dbCreateInst({"z", "gone", "symbol"}, {}, R0, 1.0, "u");
+    warnings.clear();
+    EXPECT_THAT(definitions(), ElementsAre("B", "z", "a", "low", "z", "leaf", "ignored", "mid", "a", "top"));
+    EXPECT_THAT(warnings, SizeIs(2));
+    EXPECT_THAT(errors, ElementsAre("Inst master unbound for inst u!\n"));
+    errors.clear();
+
     place("a/low", "a/top", "loop");
     definitions();
-    EXPECT_THAT(errors, ElementsAre("Recursive placement of inst loop in cell low!\n"));
+    EXPECT_THAT(errors, Contains("Recursive placement of inst loop in cell low!\n"));
+}
+
+TEST_F(EdifOut, ALibraryIsWrittenBeforeTheLibrariesThatPlaceItsCells)
+{
+    // The cells of a netlist-only library have no views, so the instances of them are not bound.
+    read("(edif t (library ZLIB (cell inv (view netlist (viewType NETLIST) (interface (port A) (port Y)))))"
+         " (library DESIGN (cell top (view schematic (viewType SCHEMATIC) (interface (port a (direction "
+         "INPUT)))"
+         "  (contents (instance u1 (viewRef netlist (cellRef inv (libraryRef ZLIB))))"
+         "   (instance u2 (viewRef netlist (cellRef inv (libraryRef ZLIB))))"
+         "   (net a (joined (portRef a) (portRef A (instanceRef u1))))"
+         "   (net n (joined (portRef Y (instanceRef u1)) (portRef A (instanceRef u2)))))))))");
+    const Strings before = circuitOf(find("DESIGN", "top", "schematic"));
+    ASSERT_THAT(before, Contains("net n u1.Y u2.A"));
+    const std::string text = write("DESIGN", "top");
+    EXPECT_THAT(linesOf(text, {"(library"}), ElementsAre("(library ZLIB", "(library DESIGN"));
+    errors.clear();
+    db::closeLibs();
+    read(text);
+    EXPECT_EQ(circuitOf(find("DESIGN", "top", "schematic")), before);
+    EXPECT_THAT(errors, IsEmpty());
 }
 
 TEST_F(EdifOut, SymbolsAreFoundUnderOtherViewNames)
