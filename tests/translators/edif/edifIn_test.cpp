@@ -20,10 +20,11 @@ struct EdifIn : EdifTest {
         EXPECT_THAT(errors, IsEmpty());
         EXPECT_THAT(warnings, IsEmpty());
         EXPECT_THAT(circuitOf(find("gates", "nand2", "symbol")),
-                    ElementsAre("pin A<1:0> INPUT", "pin Y OUTPUT load=5", "pin vdd! INOUT", "net A<1:0>",
-                                "net Y", "net vdd!"));
-        EXPECT_THAT(circuitOf(find("chip", "stage/a", "sym")),
-                    ElementsAre("pin D INPUT", "pin Q OUTPUT", "net D", "net Q"));
+                    ElementsAre("pin A<1> INPUT", "pin A<0> INPUT", "pin Y OUTPUT load=5", "pin vdd! INOUT",
+                                "net A<1>", "net A<0>", "net Y", "net vdd!"));
+        EXPECT_THAT(
+            circuitOf(find("chip", "stage/a", "sym")),
+            ElementsAre("pin D[1] INPUT", "pin D[0] INPUT", "pin Q OUTPUT", "net D[1]", "net D[0]", "net Q"));
         EXPECT_THAT(circuitOf(find("chip", "stage/a", "schematic")),
                     ElementsAre("pin Q OUTPUT", "pin D[1] INPUT",
                                 "inst I<1> gates/nand2 100,-40 o7 w=2.01e-06 m#=2 fast=1 model=a(\"b\"/c",
@@ -32,8 +33,8 @@ struct EdifIn : EdifTest {
                                 "net D[1] I<1>.A<1>", "net vdd! I<1>.vdd! R1.-"));
         EXPECT_THAT(circuitOf(find("chip", "top", "schematic")),
                     ElementsAre("pin in INPUT", "inst first chip/stage/a 0,0 o0",
-                                "inst second chip/stage/a 200,0 o4", "net in first.D[0]",
-                                "net IN first.Q second.D[1]"));
+                                "inst second chip/stage/a 200,0 o4", "net in first.D[1]",
+                                "net IN first.Q second.D[0]"));
     }
 };
 
@@ -74,7 +75,7 @@ TEST_F(EdifIn, ASchematicComesInWithItsFigures)
          {"'[@instName]' 20,25 o0 a5", "'A<1:0>' -15,5 o1 a2", "'Y' 70,0 o0 a2", "'vdd!' 0,0 o0 a2"}},
         {symbol,
          Layer::Pins,
-         {"rectangle -22,-2 -18,2 on A<1:0>", "ellipse 68,-2 72,2 on Y", "rectangle 18,28 22,32 on vdd!"}},
+         {"rectangle -22,-2 -18,2 on A<1>", "ellipse 68,-2 72,2 on Y", "rectangle 18,28 22,32 on vdd!"}},
         {schematic, Layer::Devices, {"'first stage' 0,200 o0 a2", "line 0,190 90,190"}},
         {schematic,
          Layer::Wires,
@@ -83,8 +84,10 @@ TEST_F(EdifIn, ASchematicComesInWithItsFigures)
     };
     for (const auto& c : cases)
         EXPECT_EQ(shapesOf(c.view, c.layer), c.shapes) << c.layer;
+    // The whole array is drawn at its first bit.
     for (const cdb::pin* pin : symbol.pins())
-        EXPECT_EQ(pin->ports().snapshot().size(), 1U) << pin->name();
+        EXPECT_EQ(pin->ports().snapshot().size(), pin->name() == std::string_view("A<0>") ? 0U : 1U)
+            << pin->name();
     EXPECT_FALSE(symbol.lib()->tech()->layerTable(note).visible);
 }
 
@@ -193,7 +196,7 @@ TEST_F(EdifIn, ASchematicsPinHasTheDirectionOfItsPort)
         {"(port P)", "pin P INOUT"},
         {"(port Q (direction OUTPUT))", "pin P INOUT"},
         {"(port (rename P \"P\") (direction OUTPUT))", "pin P OUTPUT"},
-        {"(port (array P 2) (direction INPUT))", "pin P[1] INPUT"},
+        {"(port (array P 2) (direction INPUT))", "pin P[0] INPUT"},
     };
     for (const auto& [port, pin] : cases) {
         db::closeLibs();
@@ -205,10 +208,29 @@ TEST_F(EdifIn, ASchematicsPinHasTheDirectionOfItsPort)
     }
 }
 
-TEST_F(EdifIn, APortThatStaysOffItsNetIsReported)
+TEST_F(EdifIn, APinIsOnTheNetThatJoinsItsPort)
 {
-    readContents("(portImplementation P (figure pin (dot (pt 0 0)))) (net other (joined (portRef P)))");
-    EXPECT_THAT(warnings, ElementsAre(StartsWith("Port P of cell c is not connected to net other")));
+    // Ports given only by their picture, and nets named otherwise than their ports, as some editors write.
+    const struct {
+        const char* forms;
+        const char* pin;
+        const char* net;
+    } cases[] = {
+        {"(portImplementation PSON_42_ (connectLocation (figure pin (dot (pt 0 0)))))"
+         " (net (rename PSON_42_ \"PSON*\") (joined (portRef PSON_42_) (portRef A (instanceRef u))))",
+         "PSON_42_", "PSON*"},
+        {"(portImplementation SIG (connectLocation (figure pin (dot (pt 0 0)))))"
+         " (net Sig (joined (portRef A (instanceRef u)) (portRef SIG)))",
+         "SIG", "Sig"},
+    };
+    for (const auto& c : cases) {
+        cdb::cellView& view = readContents(std::string("(instance u (viewRef s (cellRef g))) ") + c.forms);
+        EXPECT_THAT(circuitOf(view), ElementsAre(std::string("pin ") + c.pin + " INOUT", "inst u L/g? 0,0 o0",
+                                                 std::string("net ") + c.net + " u.A"));
+        EXPECT_STREQ(view.dbFindPinByName(c.pin)->getNetName(), c.net);
+        EXPECT_THAT(shapesOf(view, Layer::Pins), ElementsAre(std::string("ellipse -2,-2 2,2 on ") + c.net));
+    }
+    EXPECT_THAT(errors, IsEmpty());
 }
 
 TEST_F(EdifIn, FiguresHaveTheirGeometry)

@@ -110,8 +110,8 @@ TEST_F(EdifOut, WrittenAndReadAgainADesignIsTheSame)
         EXPECT_EQ(db::getLibByName("chip")->dbFindCellByName("top")->cellViews().size(), 1U);
         EXPECT_THAT(circuitOf(find("chip", "top", "schematic")),
                     ElementsAre("pin in INPUT", "inst first chip/stage/a 0,0 o0",
-                                "inst second chip/stage/a 200,0 o4", "net in first.D[0]",
-                                "net IN first.Q second.D[1]"));
+                                "inst second chip/stage/a 200,0 o4", "net in first.D[1]",
+                                "net IN first.Q second.D[0]"));
         const cdb::library& gates = *db::getLibByName("gates");
         EXPECT_EQ(gates.tech()->layerTable(gates.tech()->getLayerNum("note 1", "drawing")).color,
                   (cdb::Color{40, 20, 255}));
@@ -362,12 +362,12 @@ TEST_F(EdifOut, ReferencesUseTheIdentifiersOfTheDefinitions)
                     "(port (rename &_ \"+\") (direction INOUT))",
                     "(port (rename &__1 \"-\") (direction INOUT))",
                     "(port (array (rename A_1_0_ \"A<1:0>\") 2) (direction INPUT))",
-                    "(port (array D 2) (direction INPUT))",
+                    "(port (array (rename D_1_0_ \"D[1:0]\") 2) (direction INPUT))",
                     "(viewRef symbol (cellRef res_ (libraryRef parts_1)))",
                     "(viewRef symbol (cellRef stage_a (libraryRef chip)))",
                     "(instance (rename I_1_ \"I<1>\")",
                     "(portRef (member A_1_0_ 0) (instanceRef I_1_))",
-                    "(portRef (member D 1) (instanceRef second))",
+                    "(portRef (member D_1_0_ 1) (instanceRef second))",
                     "(portRef &__1 (instanceRef R1))",
                     "(net in",
                     "(net (rename IN_1 \"IN\")",
