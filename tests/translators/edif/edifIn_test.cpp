@@ -1,4 +1,7 @@
+#include "tests/translators/cdl/cdlSupport.h"
 #include "tests/translators/edif/edifTest.h"
+
+#include <regex>
 
 using namespace testing;
 using cdb::Layer;
@@ -457,6 +460,65 @@ TEST_F(EdifIn, FormsCutShortDoNoHarm)
         }
     }
     EXPECT_GT(variants, 500U);
+}
+
+TEST_F(EdifIn, BusPortsKeepTheirConnectionsInTheNetlist)
+{
+    // Three levels of 4-bit buses, whose bits cross between the levels, over a primitive of two pins.
+    const std::string source = writeFile("buses.v", R"(
+        (* blackbox *) module res(input A, output Y); endmodule
+        module leaf(input [3:0] d, input en, output [3:0] q);
+          res Xr0(.A(d[0]), .Y(q[0])), Xr1(.A(d[1]), .Y(q[1])), Xr2(.A(d[2]), .Y(q[2]));
+          res Xr3(.A(d[3]), .Y(en)), Xr4(.A(en), .Y(q[3]));
+        endmodule
+        module mid(input [3:0] d, input en, output [3:0] q);
+          wire [3:0] t;
+          leaf Xl0(.d(d), .en(en), .q(t)), Xl1(.d({t[2:0], t[3]}), .en(en), .q(q));
+        endmodule
+        module top(input [3:0] a, input e, output [3:0] y);
+          wire [3:0] m;
+          mid Xm0(.d(a), .en(e), .q(m)), Xm1(.d({m[0], m[3:1]}), .en(e), .q(y));
+        endmodule
+        module chip(input [3:0] a, input e, output [3:0] y);
+          top Xt(.a(a), .e(e), .y(y));
+        endmodule)");
+    const std::string primitive = ".SUBCKT res A Y\nR0 A Y 1k\n.ENDS\n";
+    const std::string symbols =
+        writeFile("res.edf", "(edif gates (library LIB (cell res (view symbol (viewType SCHEMATIC) (interface"
+                             " (port A (direction INPUT)) (port Y (direction OUTPUT))"
+                             " (property NLPDeviceFormat (string \"X[@instName] [|A] [|Y] res\")))))))");
+    for (const char* arrays : {"", "-pvector bra"}) {
+        const std::string netlist = tempPath("buses.edf");
+        const std::string spice = tempPath("buses.sp");
+        ASSERT_THAT(
+            test::runProgram({"yosys", "-q", "-p",
+                              "read_verilog " + source + "; hierarchy -top chip; write_edif -nogndvcc " +
+                                  arrays + ' ' + netlist + "; write_spice " + spice}),
+            test::Succeeds());
+        // Each module becomes a schematic with its interface, and a symbol at which the netlist stops.
+        std::string text = std::regex_replace(test::readFile(netlist),
+                                              std::regex(R"(\(viewRef VIEW_NETLIST (\(cellRef res ))"),
+                                              "(viewRef symbol $1");
+        text = std::regex_replace(text, std::regex(R"(\(view VIEW_NETLIST\s+\(viewType NETLIST\))"),
+                                  "(view symbol (viewType SCHEMATIC) (interface)) (view schematic (viewType "
+                                  "SCHEMATIC)");
+        text = std::regex_replace(text, std::regex("VIEW_NETLIST"), "schematic");
+        db::closeLibs();
+        const std::string written = tempPath("written.sp");
+        ASSERT_THAT(
+            test::runSteps({"--quiet", "read-edif", symbols, "read-edif", writeFile("schematics.edf", text),
+                            "library", "DESIGN", "write-hnl", written, "--cell", "chip", "--no-end"}),
+            test::Succeeds());
+        EXPECT_THAT(test::statementsIn(written),
+                    Contains("Xl1 en t[2] t[1] t[0] t[3] q[3] q[2] q[1] q[0] leaf"));
+        // yosys calls bit 0 of a port a.0.
+        const std::string ours = writeFile("ours.sp", test::readFile(written) + primitive);
+        const std::string theirs =
+            writeFile("theirs.sp", std::regex_replace(test::readFile(spice),
+                                                      std::regex(R"(\b([A-Za-z_]\w*)\.(\d+)\b)"), "$1[$2]") +
+                                       primitive);
+        EXPECT_THAT(test::sameCircuit(ours, theirs, "top"), StartsWith("same")) << arrays;
+    }
 }
 
 TEST_F(EdifIn, NetlistsBringTheirInstancesAndNets)

@@ -1,6 +1,9 @@
 #include "tests/translators/edif/edifTest.h"
 #include "translators/edif/io_EdifOut.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cmath>
 #include <filesystem>
 
@@ -306,6 +309,127 @@ TEST_F(EdifOut, ANetlistThatYosysWritesComesBackWhole)
     db::closeLibs();
     ASSERT_THAT(test::runSteps({"--quiet", "library", "LIB", "read-edif", written}), test::Succeeds());
     EXPECT_EQ(circuits(), before);
+}
+
+/// The terminals that each net of a module joins, as "MODULE: CELL.PORT ...", with the bits of a port named
+/// PORT[0], PORT[1] and so on. Constants are left out, and in yosys's JSON of a design a net is named by each
+/// of its names, after " = ".
+using test::Strings;
+
+struct Connections {
+    Strings nets;
+    Strings named;
+};
+
+std::string joined(const Strings& words)
+{
+    std::string text;
+    for (const std::string& word : words)
+        text.append(text.empty() ? "" : " ").append(word);
+    return text;
+}
+
+Connections connectionsOfJson(const std::string& path)
+{
+    const auto bitName = [](const QString& name, qsizetype bit, qsizetype width) {
+        return width == 1 ? name.toStdString() : cppFormat("%s[%d]", qUtf8Printable(name), int(bit));
+    };
+    Connections connections;
+    const QJsonObject modules = QJsonDocument::fromJson(QByteArray::fromStdString(test::readFile(path)))
+                                    .object()["modules"]
+                                    .toObject();
+    for (auto module = modules.begin(); module != modules.end(); ++module) {
+        std::map<int, Strings> terminals;
+        std::map<int, Strings> names;
+        const QJsonObject cells = module->toObject()["cells"].toObject();
+        for (auto cell = cells.begin(); cell != cells.end(); ++cell) {
+            const QJsonObject ports = cell->toObject()["connections"].toObject();
+            for (auto port = ports.begin(); port != ports.end(); ++port) {
+                const QJsonArray bits = port->toArray();
+                for (qsizetype bit = 0; bit < bits.size(); ++bit) {
+                    if (bits[bit].isDouble())
+                        terminals[bits[bit].toInt()].push_back(cell.key().toStdString() + '.' +
+                                                               bitName(port.key(), bit, bits.size()));
+                }
+            }
+        }
+        const QJsonObject netNames = module->toObject()["netnames"].toObject();
+        for (auto net = netNames.begin(); net != netNames.end(); ++net) {
+            const QJsonArray bits = net->toObject()["bits"].toArray();
+            for (qsizetype bit = 0; bit < bits.size(); ++bit)
+                names[bits[bit].toInt()].push_back(bitName(net.key(), bit, bits.size()));
+        }
+        for (auto& [bit, onNet] : terminals) {
+            std::ranges::sort(onNet);
+            const std::string line = module.key().toStdString() + ": " + joined(onNet);
+            connections.nets.push_back(line);
+            for (const std::string& name : names[bit])
+                connections.named.push_back(line + " = " + name);
+        }
+    }
+    std::ranges::sort(connections.nets);
+    return connections;
+}
+
+Connections connectionsOf(const cdb::library& lib)
+{
+    Connections connections;
+    for (const cdb::cell* cell : lib.cells()) {
+        for (const cdb::net* net : cell->cellViews().front()->nets()) {
+            Strings onNet;
+            for (const cdb::instPin* terminal : net->instPins())
+                onNet.push_back(std::string(terminal->getInst()->name()) + '.' + terminal->name());
+            const bool isConstant = std::ranges::any_of(onNet, [](const std::string& key) {
+                return key.starts_with("GND.") || key.starts_with("VCC.");
+            });
+            if (onNet.empty() || isConstant)
+                continue;
+            std::ranges::sort(onNet);
+            const std::string line = std::string(cell->name()) + ": " + joined(onNet);
+            connections.nets.push_back(line);
+            connections.named.push_back(line + " = " + net->name());
+        }
+    }
+    std::ranges::sort(connections.nets);
+    return connections;
+}
+
+TEST_F(EdifOut, ArrayMembersAreTheBitsThatYosysMeans)
+{
+    // yosys joins its net a[1] to (member a 2) of (array a 4), or of (array (rename a "a[3:0]") 4).
+    const std::string source = writeFile("counters.v", R"(
+        module counter(input clk, input en, output reg [3:0] q);
+          always @(posedge clk) if (en) q <= q + 1;
+        endmodule
+        module top(input clk, input [1:0] en, output [3:0] a, output [3:0] b);
+          counter c0(.clk(clk), .en(en[0]), .q(a)), c1(.clk(clk), .en(en[1]), .q(b));
+        endmodule)");
+    for (const char* arrays : {"", "-pvector bra"}) {
+        const std::string netlist = tempPath("counters.edf");
+        const std::string json = tempPath("counters.json");
+        ASSERT_THAT(test::runProgram({"yosys", "-q", "-p",
+                                      "read_verilog " + source + "; synth -top top; write_edif " + arrays +
+                                          ' ' + netlist + "; write_json " + json}),
+                    test::Succeeds());
+        const Connections expected = connectionsOfJson(json);
+        ASSERT_THAT(expected.nets, Contains(HasSubstr(" c0.q[3]")));
+
+        db::closeLibs();
+        ASSERT_THAT(test::runSteps({"--quiet", "library", "LIB", "read-edif", netlist}), test::Succeeds());
+        Connections read = connectionsOf(*db::getLibByName("DESIGN"));
+        EXPECT_EQ(read.nets, expected.nets) << arrays;
+        EXPECT_THAT(read.named, IsSubsetOf(expected.named)) << arrays;
+
+        // The primitives have no views, which the writer reports.
+        const std::string written = tempPath("written.edf");
+        test::runSteps({"library", "DESIGN", "write-edif", written, "--cell", "top", "--view", "VIEW_NETLIST",
+                        "--external", "LIB"});
+        db::closeLibs();
+        ASSERT_THAT(test::runSteps({"--quiet", "library", "LIB", "read-edif", written}), test::Succeeds());
+        read = connectionsOf(*db::getLibByName("DESIGN"));
+        EXPECT_EQ(read.nets, expected.nets) << arrays;
+        EXPECT_THAT(read.named, IsSubsetOf(expected.named)) << arrays;
+    }
 }
 
 TEST_F(EdifOut, ADrawingIsWrittenAfterWhatItPlaces)
