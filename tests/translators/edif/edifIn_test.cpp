@@ -234,6 +234,18 @@ TEST_F(EdifIn, APinIsOnTheNetThatJoinsItsPort)
         EXPECT_THAT(shapesOf(view, Layer::Pins), ElementsAre(std::string("ellipse -2,-2 2,2 on ") + c.net));
     }
     EXPECT_THAT(errors, IsEmpty());
+
+    // So the netlist calls its element on the node of the pin.
+    db::closeLibs();
+    read(
+        "(edif t (library L (cell buf (view symbol (viewType SCHEMATIC) (interface (port A (direction INPUT))"
+        "  (property NLPDeviceFormat (string \"X[@instName] [|A] buf\")))))"
+        " (cell top (view schematic (viewType SCHEMATIC) (interface) (contents (instance u (viewRef symbol"
+        "  (cellRef buf))) (portImplementation PSON_42_ (connectLocation (figure pin (dot (pt 0 0)))))"
+        "  (net (rename PSON_42_ \"PSON*\") (joined (portRef PSON_42_) (portRef A (instanceRef u)))))))))");
+    const std::string netlist = tempPath("top.sp");
+    ASSERT_THAT(test::runSteps({"library", "L", "write-hnl", netlist, "--cell", "top"}), test::Succeeds());
+    EXPECT_THAT(test::statementsIn(netlist), IsSupersetOf({".SUBCKT top PSON_42_", "Xu PSON_42_ buf"}));
 }
 
 TEST_F(EdifIn, FiguresHaveTheirGeometry)
