@@ -211,8 +211,15 @@ TEST_F(EdifOut, EachViewIsWrittenAsTheKindThatItWasRead)
                " (figureGroup BORDER (color 0 0 100)) (figureGroup TITLE (color 0 100 0)))" +
                (isSymbolFirst ? inv + drawings + gate : drawings + gate + inv) + top + "))";
     };
+    // Every order of the three names, and each name for all three kinds.
+    std::vector<std::array<std::string, 3>> namings;
     std::array<std::string, 3> names = {"1", "schematic", "symbol"};
-    do {
+    do
+        namings.push_back(names);
+    while (std::ranges::next_permutation(names).found);
+    for (const std::string& name : names)
+        namings.push_back({name, name, name});
+    for (const auto& names : namings) {
         for (const bool isSymbolFirst : {true, false}) {
             const std::string text = cellsWith(names[0], names[1], names[2], isSymbolFirst);
             const std::string label =
@@ -240,7 +247,7 @@ TEST_F(EdifOut, EachViewIsWrittenAsTheKindThatItWasRead)
             EXPECT_THAT(lost, IsEmpty()) << label;
             EXPECT_THAT(gained, IsEmpty()) << label;
         }
-    } while (std::ranges::next_permutation(names).found);
+    }
     EXPECT_THAT(errors, IsEmpty());
 }
 
