@@ -110,7 +110,7 @@ void Reader::keyPortImplementation(const Item& form)
     if (!m_in.cellView)
         return;
     // A schematic gets its pins here, in the direction of the interface's ports. A whole array is drawn at
-    // its first member, which is a pin where the array is.
+    // its first member, as each member is a pin of its own.
     const PortFound found = findPort(form[0], m_in.viewNames);
     const PortNames* declared = found.declared;
     const bool isArray = declared && declared->arraySize > 0 && !found.isMember;
@@ -287,7 +287,8 @@ void Reader::keyPortRef(const Item& form)
     parse(form.arguments(1));
 }
 
-/// The net that bit `bit` of a whole array joins: the member of as many of an array net, or the net.
+/// The net that bit `bit` of a whole array joins: the net's own member where the net is an array, else the
+/// net.
 cdb::net& Reader::memberNet(size_t bit)
 {
     if (m_in.netWidth == 0)

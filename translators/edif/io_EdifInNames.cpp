@@ -59,7 +59,7 @@ Reader::PortFound Reader::findPort(const Item& item, ViewNames* owner)
     return found;
 }
 
-std::vector<std::string> Reader::bitNames(const std::string& name, int arraySize) const
+std::vector<std::string> Reader::bitNames(const std::string& name, int arraySize)
 {
     if (arraySize <= 0)
         return {name};

@@ -133,7 +133,7 @@ private:
     PortFound findPort(const Item& item, ViewNames* owner);
     std::string portName(const Item& item, ViewNames* owner) { return findPort(item, owner).name; }
     /// The names of the bits of an array, or the one name of a port that is not one.
-    std::vector<std::string> bitNames(const std::string& name, int arraySize) const;
+    static std::vector<std::string> bitNames(const std::string& name, int arraySize);
     void keyProperty(const Item& form);
     using PropertyValue = decltype(cdb::dbProp::value);
     std::optional<PropertyValue> propertyValue(const Item& form);
