@@ -151,15 +151,24 @@ void Writer::defineView(WrittenView& written, const Identifier& name, const cdb:
         pins.push_back(pin);
     }
     for (size_t first = 0; first < pins.size();) {
-        const size_t end = first + busLength(std::span(pins).subspan(first));
+        size_t end = first + busLength(std::span(pins).subspan(first));
         std::string_view portName = pins[first]->name();
         int size = arraySize(*pins[first]);
+        // The bits of a bus are an array again, named by their range, whose member 0 is the first bit; unless
+        // a pin has that name.
+        std::string range;
         if (end - first > 1) {
-            // The bits of a bus are an array again, named by their range, whose member 0 is the first bit.
             const std::string_view last = pins[end - 1]->name();
             const size_t open = portName.find_last_of("[<(");
-            portName = written.arrayNames.emplace_back(std::string(portName.substr(0, portName.size() - 1)) +
-                                                       ':' + std::string(last.substr(open + 1)));
+            range = std::string(portName.substr(0, portName.size() - 1)) + ':' +
+                    std::string(last.substr(open + 1));
+            if (view.dbFindPinByName(range)) {
+                range.clear();
+                end = first + 1;
+            }
+        }
+        if (!range.empty()) {
+            portName = written.arrayNames.emplace_back(std::move(range));
             written.arrayOfFirstBit[pins[first]->name()] = portName;
             size = static_cast<int>(end - first);
         }

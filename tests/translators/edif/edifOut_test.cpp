@@ -505,6 +505,44 @@ TEST_F(EdifOut, ReferencesUseTheIdentifiersOfTheDefinitions)
                 }));
 }
 
+TEST_F(EdifOut, TheBitsOfABusAreOneArray)
+{
+    const struct {
+        Strings pins;
+        Strings ports;
+        /// A bus and its bits are the same signals.
+        Strings readBack;
+    } cases[] = {
+        {{"d[3]", "d[2]", "d[1]", "d[0]"},
+         {"(port (array (rename d_3_0_ \"d[3:0]\") 4) (direction INPUT))"},
+         {}},
+        {{"d<0>", "d<1>", "e"},
+         {"(port (array (rename d_0_1_ \"d<0:1>\") 2) (direction INPUT))", "(port e (direction INPUT))"},
+         {}},
+        {{"d[3]", "d[1]"},
+         {"(port (rename d_3_ \"d[3]\") (direction INPUT))",
+          "(port (rename d_1_ \"d[1]\") (direction INPUT))"},
+         {}},
+        {{"d[1]", "d[0]", "d[1:0]"},
+         {"(port (rename d_1_ \"d[1]\") (direction INPUT))",
+          "(port (rename d_0_ \"d[0]\") (direction INPUT))",
+          "(port (array (rename d_1_0_ \"d[1:0]\") 2) (direction INPUT))"},
+         {"d[1]", "d[0]"}},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        cdb::cellView& symbol = *place("L/top", "L/leaf")->getMaster();
+        for (const std::string& name : c.pins)
+            symbol.dbCreatePin(name, symbol.dbCreateNet(name), db_PinDirection::Input);
+        const std::string text = write("L", "top");
+        EXPECT_THAT(linesOf(text, {"(port "}), ElementsAreArray(c.ports)) << c.pins[0];
+        db::closeLibs();
+        read(text);
+        EXPECT_EQ(test::namesOf(find("L", "leaf", "symbol").pins()), c.readBack.empty() ? c.pins : c.readBack)
+            << c.pins[0];
+    }
+}
+
 TEST_F(EdifOut, AnyNameSurvivesAndALegalOneStays)
 {
     const Strings names = {
