@@ -54,7 +54,7 @@ const char* cellView::viewName() const
 
 ViewKind cellView::viewKind() const
 {
-    return m_view->kind;
+    return m_kind.value_or(m_view->kind);
 }
 
 int cellView::dbuPerUU() const

@@ -50,7 +50,10 @@ public:
     const char* cellName() const;
     const char* viewName() const;
     MasterName masterName() const { return {libName(), cellName(), viewName()}; }
+    /// The kind of this cell view: its own where it has been given one, else that of its view name.
     ViewKind viewKind() const;
+    /// Gives this cell view a kind of its own, as a file may call a drawing "symbol" and a schematic "1".
+    void setViewKind(ViewKind kind) { m_kind = kind; }
     /// The library's.
     int dbuPerUU() const;
 
@@ -225,6 +228,7 @@ private:
     Date m_changed;
     bool m_modified = false;
     bool m_edited = false;
+    std::optional<ViewKind> m_kind;
     Rect m_box;
 
     cppArena m_arena;

@@ -8,7 +8,7 @@
 
 namespace cdb {
 
-/// A view name within a library. Its kind holds for every cell view of that name.
+/// A view name within a library. Its kind holds for every cell view of that name that has none of its own.
 class view {
 public:
     explicit view(std::string_view name);

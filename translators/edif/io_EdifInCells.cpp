@@ -40,13 +40,6 @@ void Reader::keyView(const Item& form)
 void Reader::keyViewType(const Item& form)
 {
     m_viewType = form[0].word();
-    const auto restoreKind = [&](std::string_view name, cdb::ViewKind kind) {
-        cdb::view* view = m_in.library ? m_in.library->dbFindViewByName(name) : nullptr;
-        if (view && cppStartsWithNoCase(m_viewType, name))
-            view->kind = kind;
-    };
-    restoreKind("schematic", cdb::ViewKind::Schematic);
-    restoreKind("symbol", cdb::ViewKind::Symbol);
 }
 
 /// Makes a view of the current cell the one that is filled.
@@ -55,7 +48,10 @@ void Reader::openCellView(std::string_view viewName, cdb::ViewKind kind)
     m_in.cellView = m_in.library->dbOpenCellView(m_in.cellNames->name, viewName, 'a');
     // The view counts in the units of its library, which the file's scale has set.
     m_in.cellView->userUnits = m_in.library->userUnits;
-    m_in.cellView->getView()->kind = kind;
+    // The kind is the cell view's own: a file may give one view name to symbols, schematics and drawings.
+    // Contents make a schematic also where the interface comes after them.
+    if (kind == cdb::ViewKind::Schematic || !m_schematics.contains(m_in.cellView))
+        m_in.cellView->setViewKind(kind);
     m_in.object = m_in.cellView;
     m_instances = {};
     m_renamedNets = {};
@@ -74,8 +70,17 @@ void Reader::keyInterface(const Item& form)
     // No symbol is made, but instances will refer to these ports.
     for (const Item& port : form.arguments()) {
         if (port.is(Keyword::Port))
-            define(m_in.viewNames->ports, port[0]).direction = directionOf(port);
+            definePort(port, readName(port[0]));
     }
+}
+
+Reader::PortNames& Reader::definePort(const Item& form, const Name& name)
+{
+    PortNames& port = m_in.viewNames->ports.define(name.identifier);
+    port.name = name.text;
+    port.direction = directionOf(form);
+    port.arraySize = name.arraySize;
+    return port;
 }
 
 void Reader::keyPort(const Item& form)
@@ -83,36 +88,36 @@ void Reader::keyPort(const Item& form)
     const Name name = readName(form[0]);
     if (!m_in.cellView || name.text.empty())
         return malformed(form);
-    PortNames& port = m_in.viewNames->ports.define(name.identifier);
-    port.name = name.text;
-    port.direction = directionOf(form);
+    const PortNames& port = definePort(form, name);
     drawDisplays(form[0], name.text);
 
-    const db_PinDirection direction = port.direction;
-    cdb::pin* pin = m_in.cellView->dbCreatePin(name.text, m_in.cellView->dbCreateNet(name.text), direction);
-    // An array is one pin. Its width is kept where its name does not tell it.
-    if (name.arraySize > 0 && name.arraySize != rangeWidth(name.text))
-        pin->setBits("[0:" + std::to_string(name.arraySize - 1) + ']');
+    // An array is a pin for each of its members, as netlists connect bits.
+    std::vector<cdb::pin*> pins;
+    for (const std::string& bit : bitNames(port.name, port.arraySize))
+        pins.push_back(m_in.cellView->dbCreatePin(bit, m_in.cellView->dbCreateNet(bit), port.direction));
 
     const Nested nested(m_in);
-    m_in.object = pin;
+    m_in.object = pins.front();
     parse(form.arguments(1));
+    for (cdb::pin* bit : std::span(pins).subspan(1)) {
+        for (const cdb::dbProp& property : pins.front()->dbGetPropList())
+            bit->dbAddProp(property);
+    }
 }
 
 void Reader::keyPortImplementation(const Item& form)
 {
     if (!m_in.cellView)
         return;
-    const std::string name = portName(form[0], m_in.viewNames);
+    // A schematic gets its pins here, in the direction of the interface's ports. A whole array is drawn at
+    // its first member, as each member is a pin of its own.
+    const PortFound found = findPort(form[0], m_in.viewNames);
+    const PortNames* declared = found.declared;
+    const bool isArray = declared && declared->arraySize > 0 && !found.isMember;
+    const std::string name = isArray ? bitNames(found.name, declared->arraySize).front() : found.name;
     if (name.empty() || m_in.inPortImplementation)
         return malformed(form);
-
-    // A bit of an array that is a pin of this view is drawn as a part of that pin.
-    const bool isBit = form[0].is(Keyword::Member);
-    const Item& port = isBit ? form[0][0] : form[0];
-    const cdb::pin* pin = m_in.cellView->dbFindPinByName(isBit ? portName(port, m_in.viewNames) : name);
-    // A schematic gets its pins here, in the direction of the interface's ports.
-    const PortNames* declared = m_in.viewNames->ports.find(readName(port).identifier);
+    const cdb::pin* pin = m_in.cellView->dbFindPinByName(name);
     const Nested nested(m_in);
     m_in.net = pin ? pin->getNet() : m_in.cellView->dbCreateNet(name);
     m_in.object = makePin(nullptr, declared ? declared->direction : db_PinDirection::Inout);
@@ -125,7 +130,7 @@ void Reader::keyPortImplementation(const Item& form)
         return names ? names->size() : 0;
     };
     const size_t namesBefore = namesShown();
-    drawDisplays(form[0], name);
+    drawDisplays(form[0], found.name);
     // A display of the name in the group "instance" stands where the name would otherwise be put.
     const bool isNameShown = namesShown() > namesBefore;
     parse(form.arguments(1));
@@ -139,7 +144,7 @@ void Reader::keyPortImplementation(const Item& form)
         makePin(m_lastFigure);
     }
     if (!isNameShown)
-        drawLabel(name, cdb::Layer::InstanceText);
+        drawLabel(found.name, cdb::Layer::InstanceText);
 }
 
 /// The current net's pin, made in `direction` if need be. `port`, unless null, becomes the pin's port if it
@@ -250,8 +255,10 @@ void Reader::keyNet(const Item& form)
 
     const Nested nested(m_in);
     // A net within a net is a stretch of the same signal.
-    if (!m_in.net)
+    if (!m_in.net) {
         m_in.net = m_in.cellView->dbCreateNet(name);
+        m_in.netWidth = readName(form[0]).arraySize;
+    }
     m_in.object = m_in.net;
     drawDisplays(form[0], name);
     parse(form.arguments(1));
@@ -264,16 +271,39 @@ void Reader::keyPortRef(const Item& form)
     if (const Item& instanceRef = form.find(Keyword::InstanceRef))
         return connect(form, instanceRef);
 
-    // A port of the cell itself is on the net of its name.
-    const cdb::pin* pin = m_in.cellView->dbFindPinByName(portName(form[0], m_in.viewNames));
-    if (pin && pin->getNet() != m_in.net) {
-        db::warnNoPrompt("Port %s of cell %s is not connected to net %s, which has another name\n",
-                         pin->name(), m_in.cellView->cellName(), m_in.net->name());
+    // A port of the cell itself is joined to the net, which takes its pin.
+    const PortFound port = findPort(form[0], m_in.viewNames);
+    const int size = port.declared && !port.isMember ? port.declared->arraySize : 0;
+    const std::vector<std::string> pins = bitNames(port.name, size);
+    for (size_t bit = 0; bit < pins.size(); ++bit) {
+        cdb::pin* pin = m_in.cellView->dbFindPinByName(pins[bit]);
+        // A port that the interface does not declare is named as its picture names it, which may come before
+        // the identifier's `rename`.
+        if (!pin && !port.declared)
+            pin = m_in.cellView->dbFindPinByName(readName(form[0]).text);
+        if (pin)
+            joinPin(*pin, memberNet(bit));
     }
     parse(form.arguments(1));
 }
 
-/// Puts a terminal on the current net, unless it is on a net already.
+/// The net that bit `bit` of a whole array joins: the net's own member where the net is an array, else the
+/// net.
+cdb::net& Reader::memberNet(size_t bit)
+{
+    if (m_in.netWidth == 0)
+        return *m_in.net;
+    const int member = static_cast<int>(bit % m_in.netWidth);
+    return *m_in.cellView->dbCreateNet(memberName(m_in.net->name(), member, m_in.netWidth));
+}
+
+/// Moves a pin, with all that is on its net, onto `net`.
+void Reader::joinPin(cdb::pin& pin, cdb::net& net)
+{
+    m_in.cellView->mergeNets(&net, pin.getNet());
+}
+
+/// Puts a terminal on the current net, unless it is on a net already. A whole array is joined bit by bit.
 void Reader::connect(const Item& portRef, const Item& instanceRef)
 {
     // An array of instances is one instance, so the index of a member is of no use.
@@ -287,17 +317,25 @@ void Reader::connect(const Item& portRef, const Item& instanceRef)
     if (!placed.instance)
         return db::errorNoPrompt("Can't find inst %s\n", name.text.c_str());
 
-    const std::string port = portName(portRef[0], placed.master);
-    if (port.empty())
+    const PortFound port = findPort(portRef[0], placed.master);
+    if (port.name.empty())
         return malformed(portRef);
-    const cdb::instPin* terminal = placed.instance->dbFindInstPinByName(port);
+    const int size = port.declared && !port.isMember ? port.declared->arraySize : 0;
+    const std::vector<std::string> terminals = bitNames(port.name, size);
+    for (size_t bit = 0; bit < terminals.size(); ++bit)
+        connectTerminal(*placed.instance, terminals[bit], size > 0 ? memberNet(bit) : *m_in.net);
+}
+
+void Reader::connectTerminal(cdb::inst& instance, const std::string& port, cdb::net& net)
+{
+    const cdb::instPin* terminal = instance.dbFindInstPinByName(port);
     if (!terminal)
-        placed.instance->dbCreateInstPin(m_in.net, port);
-    else if (terminal->getNet() != m_in.net && m_sharedTerminals.insert(terminal).second) {
+        instance.dbCreateInstPin(&net, port);
+    else if (terminal->getNet() != &net && m_sharedTerminals.insert(terminal).second) {
         m_sharedTerminalLimit([&] {
             db::warnNoPrompt("Terminal %s of instance %s is on the nets %s and %s; it is kept on %s\n",
-                             terminal->name(), placed.instance->name(), terminal->getNet()->name(),
-                             m_in.net->name(), terminal->getNet()->name());
+                             terminal->name(), instance.name(), terminal->getNet()->name(), net.name(),
+                             terminal->getNet()->name());
         });
     }
 }

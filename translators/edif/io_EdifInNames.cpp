@@ -2,6 +2,11 @@
 #include "translators/edif/reader.h"
 
 namespace io::edif {
+namespace {
+
+constexpr int maxArraySize = 65536;
+
+} // namespace
 
 /// Takes apart an identifier, or the `name`, `rename`, `array` and `member` forms around one. Other forms
 /// give an empty name.
@@ -15,7 +20,12 @@ Reader::Name Reader::readName(const Item& item)
 
     Name name = readName(item[0]);
     if (item.is(Keyword::Array)) {
+        // The database numbers bits in 16 bits; a wider array is taken as one object.
         name.arraySize = cppLeadingNumber<int>(item[1].word());
+        if (name.arraySize > maxArraySize) {
+            malformed(item);
+            name.arraySize = 0;
+        }
     } else if (item.is(Keyword::Rename)) {
         const Item& text = item[1].is(Keyword::StringDisplay) ? item[1][0] : item[1];
         if (!text.isForm() && !text.word().empty()) {
@@ -35,16 +45,29 @@ void Reader::applyFileRename(Name& name)
         name.text = found->second.text();
 }
 
-/// The name of the port of `owner`, or of the bit of one, that `item` refers to.
-std::string Reader::portName(const Item& item, ViewNames* owner)
+/// The port of `owner`, or the bit of one, that `item` refers to.
+Reader::PortFound Reader::findPort(const Item& item, ViewNames* owner)
 {
     Name name = readName(item);
-    resolve(owner ? &owner->ports : nullptr, name);
-    if (item.is(Keyword::Member)) {
+    const PortNames* declared = resolve(owner ? &owner->ports : nullptr, name);
+    PortFound found{std::move(name.text), declared, item.is(Keyword::Member)};
+    if (found.isMember) {
         for (const Item& index : item.arguments(1))
-            name.text = memberName(name.text, cppLeadingNumber<int>(index.word()));
+            found.name = memberName(found.name, cppLeadingNumber<int>(index.word()),
+                                    declared ? declared->arraySize : 0);
     }
-    return std::move(name.text);
+    return found;
+}
+
+std::vector<std::string> Reader::bitNames(const std::string& name, int arraySize)
+{
+    if (arraySize <= 0)
+        return {name};
+    std::vector<std::string> bits;
+    bits.reserve(arraySize);
+    for (int member = 0; member < arraySize; ++member)
+        bits.push_back(memberName(name, member, arraySize));
+    return bits;
 }
 
 void Reader::keyProperty(const Item& form)

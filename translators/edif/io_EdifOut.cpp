@@ -39,6 +39,47 @@ std::string valueForm(double number)
                                  : valueForm(cppFormat("%g", number));
 }
 
+/// Where `name` ends with the index of a bit, as d[3], d<3> and d(3) do: the name up to the index, and it.
+std::optional<std::pair<std::string_view, int>> bitOf(std::string_view name)
+{
+    const size_t kind = name.empty() ? name.npos : std::string_view("]>)").find(name.back());
+    const size_t open = kind == name.npos ? kind : name.rfind("[<("[kind]);
+    if (open == name.npos || open == 0)
+        return std::nullopt;
+    const std::string_view digits = name.substr(open + 1, name.size() - open - 2);
+    // The database numbers bits in 16 bits.
+    if (digits.empty() || digits.size() > 5 || !std::ranges::all_of(digits, cppIsDigit))
+        return std::nullopt;
+    return std::pair(name.substr(0, open + 1), cppLeadingNumber<int>(digits));
+}
+
+bool haveSameProperties(const cdb::pin& a, const cdb::pin& b)
+{
+    const auto first = a.dbGetPropList();
+    const auto second = b.dbGetPropList();
+    return std::ranges::equal(first, second, [](const cdb::dbProp& x, const cdb::dbProp& y) {
+        return x.name == y.name && x.value == y.value;
+    });
+}
+
+/// How many of `pins`, from the first, are the bits of one bus in the order of their indices, alike in all
+/// that a port says of them; 1 where the first is no bit of a bus.
+size_t busLength(std::span<const cdb::pin* const> pins)
+{
+    const auto first = bitOf(pins.front()->name());
+    size_t length = 1;
+    for (int step = 0; first && length < pins.size(); ++length) {
+        const auto bit = bitOf(pins[length]->name());
+        const int delta = bit ? bit->second - bitOf(pins[length - 1]->name())->second : 0;
+        if (!bit || bit->first != first->first || std::abs(delta) != 1 || (step != 0 && delta != step) ||
+            pins[length]->direction() != pins.front()->direction() ||
+            !haveSameProperties(*pins[length], *pins.front()))
+            break;
+        step = delta;
+    }
+    return length;
+}
+
 } // namespace
 
 void Writer::close(int forms)
@@ -104,12 +145,38 @@ void Writer::defineView(WrittenView& written, const Identifier& name, const cdb:
     written.word = name.word;
     written.definition = name.definition();
     NameSpace names;
-    for (const cdb::pin* pin : view.pins())
-        names.reserve(pin->name());
+    std::vector<const cdb::pin*> pins;
     for (const cdb::pin* pin : view.pins()) {
-        const Identifier& port = written.ports[pin->name()] = names.define(pin->name());
-        if (const int size = arraySize(*pin))
+        names.reserve(pin->name());
+        pins.push_back(pin);
+    }
+    for (size_t first = 0; first < pins.size();) {
+        size_t end = first + busLength(std::span(pins).subspan(first));
+        std::string_view portName = pins[first]->name();
+        int size = arraySize(*pins[first]);
+        // The bits of a bus are an array again, named by their range, whose member 0 is the first bit; unless
+        // a pin has that name.
+        std::string range;
+        if (end - first > 1) {
+            const std::string_view last = pins[end - 1]->name();
+            const size_t open = portName.find_last_of("[<(");
+            range = std::string(portName.substr(0, portName.size() - 1)) + ':' +
+                    std::string(last.substr(open + 1));
+            if (view.dbFindPinByName(range)) {
+                range.clear();
+                end = first + 1;
+            }
+        }
+        if (!range.empty()) {
+            portName = written.arrayNames.emplace_back(std::move(range));
+            written.arrayOfFirstBit[pins[first]->name()] = portName;
+            size = static_cast<int>(end - first);
+        }
+        const Identifier& port = written.ports[portName] = names.define(portName);
+        if (size > 0)
             written.arrays.push_back({&port, size});
+        written.portList.push_back({portName, size, pins[first]});
+        first = end;
     }
 }
 
@@ -153,7 +220,7 @@ void Writer::writeExternal(const std::string& libName)
         for (const cdb::cellView* view : views) {
             open("view ", m_externalViews[view].definition, " (viewType GRAPHIC)");
             open("interface");
-            writePorts(*view, m_externalViews[view]);
+            writePorts(m_externalViews[view]);
             close(2);
         }
         close();

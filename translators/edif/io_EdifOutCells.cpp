@@ -82,7 +82,7 @@ Writer::PortReference Writer::referToPort(const WrittenView* view, std::string_v
         if (const auto port = view->ports.find(name); port != view->ports.end())
             return {"", port->second.word, ""};
         for (const WrittenView::Array& array : view->arrays) {
-            if (const auto member = memberIndex(array.port->name, name); member && *member < array.size)
+            if (const auto member = memberIndex(array.port->name, array.size, name))
                 return {"(member ", array.port->word, ' ' + std::to_string(*member) + ')'};
         }
     }
@@ -123,17 +123,17 @@ std::vector<const cdb::label*> Writer::PendingLabels::rest() const
     return labels;
 }
 
-void Writer::writePorts(const cdb::cellView& view, const WrittenView& written)
+void Writer::writePorts(const WrittenView& written)
 {
-    for (const cdb::pin* pin : view.pins()) {
-        const std::string port = "port " + definitionOf(written.ports.at(pin->name()), arraySize(*pin)) +
-                                 " (direction " + std::string(wordFor(pin->direction())) + ')';
-        if (pin->dbGetPropList().empty()) {
-            line('(', port, ')');
+    for (const WrittenView::Port& port : written.portList) {
+        const std::string text = "port " + definitionOf(written.ports.at(port.name), port.size) +
+                                 " (direction " + std::string(wordFor(port.pin->direction())) + ')';
+        if (port.pin->dbGetPropList().empty()) {
+            line('(', text, ')');
             continue;
         }
-        open(port);
-        writeProperties(*pin);
+        open(text);
+        writeProperties(*port.pin);
         close();
     }
 }
@@ -141,7 +141,7 @@ void Writer::writePorts(const cdb::cellView& view, const WrittenView& written)
 void Writer::writeInterface(const CellOutline& cell, const WrittenView& written)
 {
     open("interface");
-    writePorts(*cell.interface, written);
+    writePorts(written);
     if (cell.hasSymbol) {
         writeProperties(*cell.interface);
         writeSymbol(*cell.interface, written);
@@ -421,9 +421,15 @@ void Writer::writePortImplementations(const cdb::pin& pin, const WrittenView& wr
 {
     const bool isDescribed = !isSymbol && !m_implemented.contains(pin.name());
     std::vector<const cdb::label*> names = labels.take(Layer::InstanceText, pin.name());
+    // The first bit of a bus is where the whole array is drawn.
+    if (const auto array = written.arrayOfFirstBit.find(pin.name()); array != written.arrayOfFirstBit.end()) {
+        for (const cdb::label* name : labels.take(Layer::InstanceText, array->second))
+            names.push_back(name);
+    }
     // In a symbol, a bit of an array may be implemented on its own.
     for (int member = 0; isSymbol && member < arraySize(pin); ++member) {
-        for (const cdb::label* name : labels.take(Layer::InstanceText, memberName(pin.name(), member)))
+        for (const cdb::label* name :
+             labels.take(Layer::InstanceText, memberName(pin.name(), member, arraySize(pin))))
             names.push_back(name);
     }
     const std::vector<const cdb::shape*> shapes = pinShapesOf(pin, isSymbol);

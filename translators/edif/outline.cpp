@@ -22,15 +22,18 @@ bool isLoneSymbol(const cdb::cellView& view)
     return isSymbol(view) && view.insts().empty() && view.getCell()->cellViews().size() == 1;
 }
 
-/// A view that instances use, that is neither a symbol nor one of its cell's switch views, and that draws or
-/// places something, stands for its cell: title blocks, power symbols and page frames are often such views,
-/// holding figures, texts and instances of other cells.
+/// A view that instances use, that is not a symbol, that draws or places something, and that the walk would
+/// not enter as its cell's schematic, stands for its cell: title blocks, power symbols and page frames are
+/// often such views, holding figures, texts and instances of other cells, under any name, "symbol" too.
 bool isDrawing(const cdb::cellView& view, const SwitchViews& views)
 {
-    const bool isSwitchView = std::ranges::any_of(views.switchViews, [&](const std::string& name) {
-        return view.getCell()->dbFindCellViewByView(name) != nullptr;
-    });
-    return !isSymbol(view) && !isSwitchView && (view.getNumShapes() > 0 || !view.insts().empty());
+    if (isSymbol(view) || (view.getNumShapes() == 0 && view.insts().empty()))
+        return false;
+    for (const std::string& name : views.switchViews) {
+        if (const cdb::cellView* entered = view.getCell()->dbFindCellViewByView(name))
+            return views.isStop(*entered) || isSymbol(*entered);
+    }
+    return true;
 }
 
 CellOutline outlineCell(const cdb::cellView& chosen, bool isLeaf, bool isDrawn)
@@ -40,9 +43,8 @@ CellOutline outlineCell(const cdb::cellView& chosen, bool isLeaf, bool isDrawn)
     // A schematic that only draws, such as a sheet of notes, is written as well.
     const bool hasContents = !chosen.insts().empty() || (!isSymbol(chosen) && chosen.getNumShapes() > 0);
     const cdb::cellView* contents = isLeaf || !hasContents ? nullptr : &chosen;
-    // A kind belongs to a view name, so after an import all schematics of a library may pass for symbols.
     const auto isProperSymbol = [&](const cdb::cellView* view) {
-        return isSymbol(*view) && view != contents && !cppIsEqual(view->viewName(), "schematic");
+        return isSymbol(*view) && view != contents;
     };
     if (isProperSymbol(&chosen))
         return {chosen.getCell(), &chosen, true, contents};
@@ -99,21 +101,21 @@ std::list<CellOutline> buildCellList(cdb::cellView& top, const NameList& externa
     return cells;
 }
 
-/// The libraries that must wait, because one of their `cells` uses one of another library's.
-std::unordered_set<const cdb::library*> waitingLibraries(const std::list<CellOutline>& cells)
+/// What a cell must wait for: a master of another library that is still to be written, or, for an instance
+/// whose master is not bound, a library that has no form yet, as the reader of the file must have opened
+/// it. Null when the cell is ready.
+const cdb::library* awaitedBy(const CellOutline& cell, const CellSet& unwritten,
+                              const std::unordered_set<const cdb::library*>& unopened)
 {
-    CellSet unwritten;
-    for (const CellOutline& cell : cells)
-        unwritten.insert(cell.cell);
-    std::unordered_set<const cdb::library*> waiting;
-    for (const CellOutline& cell : cells) {
-        for (const cdb::inst* instance : cell.instances()) {
-            const cdb::cellView* master = instance->getMaster();
-            if (master && master->lib() != cell.cell->lib() && unwritten.contains(master->getCell()))
-                waiting.insert(cell.cell->lib());
-        }
+    for (const cdb::inst* instance : cell.instances()) {
+        const cdb::cellView* master = instance->getMaster();
+        const cdb::library* lib = master ? master->lib() : db::getLibByName(instance->libName());
+        if (lib == cell.cell->lib())
+            continue;
+        if (master ? unwritten.contains(master->getCell()) : unopened.contains(lib))
+            return lib;
     }
-    return waiting;
+    return nullptr;
 }
 
 } // namespace
@@ -122,31 +124,54 @@ std::vector<LibraryOutline> outlineLibraries(cdb::cellView& top, const NameList&
 {
     std::list<CellOutline> cells = buildCellList(top, externalLibs);
     std::list<const cdb::library*> libs;
+    std::unordered_set<const cdb::library*> unopened;
     for (const cdb::library* lib : *db::m_libs) {
-        if (!externalLibs.contains(lib->libName()))
+        if (!externalLibs.contains(lib->libName())) {
             libs.push_back(lib);
+            unopened.insert(lib);
+        }
     }
 
     std::vector<LibraryOutline> forms;
-    auto waiting = waitingLibraries(cells);
     while (!libs.empty()) {
-        const auto ready =
-            std::ranges::find_if(libs, [&](const auto* lib) { return !waiting.contains(lib); });
+        CellSet unwritten;
+        for (const CellOutline& cell : cells)
+            unwritten.insert(cell.cell);
+        std::unordered_set<const cdb::library*> waiting;
+        for (const CellOutline& cell : cells) {
+            if (awaitedBy(cell, unwritten, unopened))
+                waiting.insert(cell.cell->lib());
+        }
+
         LibraryOutline& form = forms.emplace_back();
-        form.lib = ready != libs.end() ? *ready : cells.front().cell->lib();
         const auto isInForm = [&](const CellOutline& cell) { return cell.cell->lib() == form.lib; };
-        if (ready != libs.end()) {
+        if (const auto ready =
+                std::ranges::find_if(libs, [&](const auto* lib) { return !waiting.contains(lib); });
+            ready != libs.end()) {
+            form.lib = *ready;
             std::ranges::copy_if(cells, std::back_inserter(form.cells), isInForm);
             cells.remove_if(isInForm);
             libs.erase(ready);
         } else {
+            // The first cell waits for nothing but a library to be opened, as every cell before it has been
+            // written; where it does, that library gets a form of what it can define now.
+            const cdb::library* awaited = awaitedBy(cells.front(), unwritten, unopened);
+            form.lib = awaited ? awaited : cells.front().cell->lib();
             db::warn("Library %s is written in several parts, because libraries use each other\n",
                      form.lib->libName());
-            for (; !cells.empty() && isInForm(cells.front()); cells.pop_front())
-                form.cells.push_back(cells.front());
+            // Its cells go in their order, up to the first that must wait.
+            for (auto cell = cells.begin(); cell != cells.end();) {
+                if (!isInForm(*cell)) {
+                    ++cell;
+                    continue;
+                }
+                if (awaitedBy(*cell, unwritten, unopened))
+                    break;
+                form.cells.push_back(*cell);
+                cell = cells.erase(cell);
+            }
         }
-        if (!form.cells.empty())
-            waiting = waitingLibraries(cells);
+        unopened.erase(form.lib);
     }
     return forms;
 }

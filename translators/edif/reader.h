@@ -39,6 +39,8 @@ private:
     struct PortNames : Named {
         /// As the interface declares it.
         db_PinDirection direction = db_PinDirection::Inout;
+        /// The number of members of an array, else 0.
+        int arraySize = 0;
     };
     struct ViewNames : Named {
         Scope<PortNames> ports;
@@ -69,6 +71,9 @@ private:
         cdb::cellView* cellView = nullptr;
         /// Takes figures and terminals.
         cdb::net* net = nullptr;
+        /// The number of members where the net is an array, else 0. A whole array that it joins is joined bit
+        /// by bit to its members.
+        int netWidth = 0;
         /// Takes properties.
         cdb::dbObj* object = nullptr;
         bool inPortImplementation = false;
@@ -118,7 +123,17 @@ private:
     template <class Definition>
     Definition* resolve(Scope<Definition>* scope, Name& name);
     void applyFileRename(Name& name);
-    std::string portName(const Item& item, ViewNames* owner);
+    /// What `portName` finds.
+    struct PortFound {
+        std::string name;
+        /// Null where the owner does not declare the port.
+        const PortNames* declared = nullptr;
+        bool isMember = false;
+    };
+    PortFound findPort(const Item& item, ViewNames* owner);
+    std::string portName(const Item& item, ViewNames* owner) { return findPort(item, owner).name; }
+    /// The names of the bits of an array, or the one name of a port that is not one.
+    static std::vector<std::string> bitNames(const std::string& name, int arraySize);
     void keyProperty(const Item& form);
     using PropertyValue = decltype(cdb::dbProp::value);
     std::optional<PropertyValue> propertyValue(const Item& form);
@@ -130,6 +145,7 @@ private:
     void keyViewType(const Item& form);
     void openCellView(std::string_view viewName, cdb::ViewKind kind);
     void keyInterface(const Item& form);
+    PortNames& definePort(const Item& form, const Name& name);
     void keyPort(const Item& form);
     void keyPortImplementation(const Item& form);
     cdb::pin* makePin(cdb::shape* port, db_PinDirection direction = db_PinDirection::Inout);
@@ -140,7 +156,10 @@ private:
     std::string netName(const Item& item);
     void keyNet(const Item& form);
     void keyPortRef(const Item& form);
+    cdb::net& memberNet(size_t bit);
+    void joinPin(cdb::pin& pin, cdb::net& net);
     void connect(const Item& portRef, const Item& instanceRef);
+    void connectTerminal(cdb::inst& instance, const std::string& port, cdb::net& net);
 
     // Figures and displays: io_EdifInFigures.cpp
     bool readPoints(const Item& form, size_t count);

@@ -102,25 +102,26 @@ int rangeWidth(std::string_view name)
     return range.isRange ? range.numBits() : 0;
 }
 
-std::string memberName(std::string_view array, int member)
+std::string memberName(std::string_view array, int member, int size)
 {
     const cdb::BusBits range = rangeOf(array);
     if (range.isRange && member >= 0 && member < range.numBits())
         return range.bitName(member, array[range.base.size()], array.back());
-    return std::string(array) + '[' + std::to_string(member) + ']';
+    const int bit = member >= 0 && member < size ? size - 1 - member : member;
+    return std::string(array) + '[' + std::to_string(bit) + ']';
 }
 
-std::optional<int> memberIndex(std::string_view array, std::string_view bit)
+std::optional<int> memberIndex(std::string_view array, int size, std::string_view bit)
 {
     const size_t open = openingBracket(bit);
     if (open == bit.npos || !array.starts_with(bit.substr(0, open)))
         return std::nullopt;
     const int index = cppLeadingNumber<int>(bit.substr(open + 1));
     const cdb::BusBits range = rangeOf(array);
-    for (const int member : {dbClamp(std::abs(int64_t(index) - range.first) / range.step), index}) {
-        if (member >= 0 && memberName(array, member) == bit)
-            return member;
-    }
+    const int member = range.isRange ? dbClamp(std::abs(int64_t(index) - range.first) / range.step)
+                                     : dbClamp(int64_t(size) - 1 - index);
+    if (member >= 0 && member < size && memberName(array, member, size) == bit)
+        return member;
     return std::nullopt;
 }
 

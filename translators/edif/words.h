@@ -22,12 +22,13 @@ std::string_view wordFor(db_PinDirection direction);
 /// The number of bits in the range that a name ends with, as D[3:0], D<3:0> and D(3:0) do; 0 without one.
 int rangeWidth(std::string_view name);
 
-/// The name of a member of an array. EDIF counts from the left: member 0 of D[3:0] is D[3]. Where the name
-/// has no range, member 2 of A is A[2].
-std::string memberName(std::string_view array, int member);
+/// The name of a member of an array of `size` members. EDIF counts from the left, the most significant bit:
+/// member 0 of D[3:0] is D[3], and where the name has no range, member 0 of A of 4 is A[3]. Where the size is
+/// not known, 0, member 2 of A is A[2].
+std::string memberName(std::string_view array, int member, int size);
 
-/// The member of `array` that has the name `bit`, if any.
-std::optional<int> memberIndex(std::string_view array, std::string_view bit);
+/// The member of `array`, of `size` members, that has the name `bit`, if any.
+std::optional<int> memberIndex(std::string_view array, int size, std::string_view bit);
 
 /// The text layer of a display that overrides the group "device", "instance" or "pin"; none for another
 /// group.

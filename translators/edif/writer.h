@@ -27,12 +27,23 @@ private:
         /// What a `viewRef` says, and what the `view` form.
         std::string word;
         std::string definition;
+        /// By the name of the pin, or of the array of pins, that each stands for.
         std::unordered_map<std::string_view, Identifier> ports;
         struct Array {
             const Identifier* port;
             int size;
         };
         std::vector<Array> arrays;
+        /// A port form: a pin, or the first pin of an array.
+        struct Port {
+            std::string_view name;
+            int size;
+            const cdb::pin* pin;
+        };
+        std::vector<Port> portList;
+        /// The names of the arrays that the bits of a bus make, by the name of their first bit.
+        std::unordered_map<std::string_view, std::string_view> arrayOfFirstBit;
+        std::deque<std::string> arrayNames;
     };
 
     /// How a port is referred to: a word, and the form around it if the word is not enough.
@@ -103,7 +114,7 @@ private:
     static int arraySize(const cdb::pin& pin);
     static int arraySize(const cdb::net& net, const WrittenView& view);
     static PortReference referToPort(const WrittenView* view, std::string_view name);
-    void writePorts(const cdb::cellView& view, const WrittenView& written);
+    void writePorts(const WrittenView& written);
     void writeInterface(const CellOutline& cell, const WrittenView& written);
     void writeSymbol(const cdb::cellView& symbol, const WrittenView& written);
     void writeKeywordDisplays(std::span<const cdb::label* const> labels, const char* keyword,

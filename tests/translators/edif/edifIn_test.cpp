@@ -1,4 +1,7 @@
+#include "tests/translators/cdl/cdlSupport.h"
 #include "tests/translators/edif/edifTest.h"
+
+#include <regex>
 
 using namespace testing;
 using cdb::Layer;
@@ -20,10 +23,11 @@ struct EdifIn : EdifTest {
         EXPECT_THAT(errors, IsEmpty());
         EXPECT_THAT(warnings, IsEmpty());
         EXPECT_THAT(circuitOf(find("gates", "nand2", "symbol")),
-                    ElementsAre("pin A<1:0> INPUT", "pin Y OUTPUT load=5", "pin vdd! INOUT", "net A<1:0>",
-                                "net Y", "net vdd!"));
-        EXPECT_THAT(circuitOf(find("chip", "stage/a", "sym")),
-                    ElementsAre("pin D INPUT", "pin Q OUTPUT", "net D", "net Q"));
+                    ElementsAre("pin A<1> INPUT", "pin A<0> INPUT", "pin Y OUTPUT load=5", "pin vdd! INOUT",
+                                "net A<1>", "net A<0>", "net Y", "net vdd!"));
+        EXPECT_THAT(
+            circuitOf(find("chip", "stage/a", "sym")),
+            ElementsAre("pin D[1] INPUT", "pin D[0] INPUT", "pin Q OUTPUT", "net D[1]", "net D[0]", "net Q"));
         EXPECT_THAT(circuitOf(find("chip", "stage/a", "schematic")),
                     ElementsAre("pin Q OUTPUT", "pin D[1] INPUT",
                                 "inst I<1> gates/nand2 100,-40 o7 w=2.01e-06 m#=2 fast=1 model=a(\"b\"/c",
@@ -32,8 +36,8 @@ struct EdifIn : EdifTest {
                                 "net D[1] I<1>.A<1>", "net vdd! I<1>.vdd! R1.-"));
         EXPECT_THAT(circuitOf(find("chip", "top", "schematic")),
                     ElementsAre("pin in INPUT", "inst first chip/stage/a 0,0 o0",
-                                "inst second chip/stage/a 200,0 o4", "net in first.D[0]",
-                                "net IN first.Q second.D[1]"));
+                                "inst second chip/stage/a 200,0 o4", "net in first.D[1]",
+                                "net IN first.Q second.D[0]"));
     }
 };
 
@@ -74,7 +78,7 @@ TEST_F(EdifIn, ASchematicComesInWithItsFigures)
          {"'[@instName]' 20,25 o0 a5", "'A<1:0>' -15,5 o1 a2", "'Y' 70,0 o0 a2", "'vdd!' 0,0 o0 a2"}},
         {symbol,
          Layer::Pins,
-         {"rectangle -22,-2 -18,2 on A<1:0>", "ellipse 68,-2 72,2 on Y", "rectangle 18,28 22,32 on vdd!"}},
+         {"rectangle -22,-2 -18,2 on A<1>", "ellipse 68,-2 72,2 on Y", "rectangle 18,28 22,32 on vdd!"}},
         {schematic, Layer::Devices, {"'first stage' 0,200 o0 a2", "line 0,190 90,190"}},
         {schematic,
          Layer::Wires,
@@ -83,8 +87,10 @@ TEST_F(EdifIn, ASchematicComesInWithItsFigures)
     };
     for (const auto& c : cases)
         EXPECT_EQ(shapesOf(c.view, c.layer), c.shapes) << c.layer;
+    // The whole array is drawn at its first bit.
     for (const cdb::pin* pin : symbol.pins())
-        EXPECT_EQ(pin->ports().snapshot().size(), 1U) << pin->name();
+        EXPECT_EQ(pin->ports().snapshot().size(), pin->name() == std::string_view("A<0>") ? 0U : 1U)
+            << pin->name();
     EXPECT_FALSE(symbol.lib()->tech()->layerTable(note).visible);
 }
 
@@ -193,7 +199,7 @@ TEST_F(EdifIn, ASchematicsPinHasTheDirectionOfItsPort)
         {"(port P)", "pin P INOUT"},
         {"(port Q (direction OUTPUT))", "pin P INOUT"},
         {"(port (rename P \"P\") (direction OUTPUT))", "pin P OUTPUT"},
-        {"(port (array P 2) (direction INPUT))", "pin P[1] INPUT"},
+        {"(port (array P 2) (direction INPUT))", "pin P[0] INPUT"},
     };
     for (const auto& [port, pin] : cases) {
         db::closeLibs();
@@ -205,10 +211,41 @@ TEST_F(EdifIn, ASchematicsPinHasTheDirectionOfItsPort)
     }
 }
 
-TEST_F(EdifIn, APortThatStaysOffItsNetIsReported)
+TEST_F(EdifIn, APinIsOnTheNetThatJoinsItsPort)
 {
-    readContents("(portImplementation P (figure pin (dot (pt 0 0)))) (net other (joined (portRef P)))");
-    EXPECT_THAT(warnings, ElementsAre(StartsWith("Port P of cell c is not connected to net other")));
+    // Ports given only by their picture, and nets named otherwise than their ports, as some editors write.
+    const struct {
+        const char* forms;
+        const char* pin;
+        const char* net;
+    } cases[] = {
+        {"(portImplementation PSON_42_ (connectLocation (figure pin (dot (pt 0 0)))))"
+         " (net (rename PSON_42_ \"PSON*\") (joined (portRef PSON_42_) (portRef A (instanceRef u))))",
+         "PSON_42_", "PSON*"},
+        {"(portImplementation SIG (connectLocation (figure pin (dot (pt 0 0)))))"
+         " (net Sig (joined (portRef A (instanceRef u)) (portRef SIG)))",
+         "SIG", "Sig"},
+    };
+    for (const auto& c : cases) {
+        cdb::cellView& view = readContents(std::string("(instance u (viewRef s (cellRef g))) ") + c.forms);
+        EXPECT_THAT(circuitOf(view), ElementsAre(std::string("pin ") + c.pin + " INOUT", "inst u L/g? 0,0 o0",
+                                                 std::string("net ") + c.net + " u.A"));
+        EXPECT_STREQ(view.dbFindPinByName(c.pin)->getNetName(), c.net);
+        EXPECT_THAT(shapesOf(view, Layer::Pins), ElementsAre(std::string("ellipse -2,-2 2,2 on ") + c.net));
+    }
+    EXPECT_THAT(errors, IsEmpty());
+
+    // So the netlist calls its element on the node of the pin.
+    db::closeLibs();
+    read(
+        "(edif t (library L (cell buf (view symbol (viewType SCHEMATIC) (interface (port A (direction INPUT))"
+        "  (property NLPDeviceFormat (string \"X[@instName] [|A] buf\")))))"
+        " (cell top (view schematic (viewType SCHEMATIC) (interface) (contents (instance u (viewRef symbol"
+        "  (cellRef buf))) (portImplementation PSON_42_ (connectLocation (figure pin (dot (pt 0 0)))))"
+        "  (net (rename PSON_42_ \"PSON*\") (joined (portRef PSON_42_) (portRef A (instanceRef u)))))))))");
+    const std::string netlist = tempPath("top.sp");
+    ASSERT_THAT(test::runSteps({"library", "L", "write-hnl", netlist, "--cell", "top"}), test::Succeeds());
+    EXPECT_THAT(test::statementsIn(netlist), IsSupersetOf({".SUBCKT top PSON_42_", "Xu PSON_42_ buf"}));
 }
 
 TEST_F(EdifIn, FiguresHaveTheirGeometry)
@@ -435,6 +472,65 @@ TEST_F(EdifIn, FormsCutShortDoNoHarm)
         }
     }
     EXPECT_GT(variants, 500U);
+}
+
+TEST_F(EdifIn, BusPortsKeepTheirConnectionsInTheNetlist)
+{
+    // Three levels of 4-bit buses, whose bits cross between the levels, over a primitive of two pins.
+    const std::string source = writeFile("buses.v", R"(
+        (* blackbox *) module res(input A, output Y); endmodule
+        module leaf(input [3:0] d, input en, output [3:0] q);
+          res Xr0(.A(d[0]), .Y(q[0])), Xr1(.A(d[1]), .Y(q[1])), Xr2(.A(d[2]), .Y(q[2]));
+          res Xr3(.A(d[3]), .Y(en)), Xr4(.A(en), .Y(q[3]));
+        endmodule
+        module mid(input [3:0] d, input en, output [3:0] q);
+          wire [3:0] t;
+          leaf Xl0(.d(d), .en(en), .q(t)), Xl1(.d({t[2:0], t[3]}), .en(en), .q(q));
+        endmodule
+        module top(input [3:0] a, input e, output [3:0] y);
+          wire [3:0] m;
+          mid Xm0(.d(a), .en(e), .q(m)), Xm1(.d({m[0], m[3:1]}), .en(e), .q(y));
+        endmodule
+        module chip(input [3:0] a, input e, output [3:0] y);
+          top Xt(.a(a), .e(e), .y(y));
+        endmodule)");
+    const std::string primitive = ".SUBCKT res A Y\nR0 A Y 1k\n.ENDS\n";
+    const std::string symbols =
+        writeFile("res.edf", "(edif gates (library LIB (cell res (view symbol (viewType SCHEMATIC) (interface"
+                             " (port A (direction INPUT)) (port Y (direction OUTPUT))"
+                             " (property NLPDeviceFormat (string \"X[@instName] [|A] [|Y] res\")))))))");
+    for (const char* arrays : {"", "-pvector bra"}) {
+        const std::string netlist = tempPath("buses.edf");
+        const std::string spice = tempPath("buses.sp");
+        ASSERT_THAT(
+            test::runProgram({"yosys", "-q", "-p",
+                              "read_verilog " + source + "; hierarchy -top chip; write_edif -nogndvcc " +
+                                  arrays + ' ' + netlist + "; write_spice " + spice}),
+            test::Succeeds());
+        // Each module becomes a schematic with its interface, and a symbol at which the netlist stops.
+        std::string text = std::regex_replace(test::readFile(netlist),
+                                              std::regex(R"(\(viewRef VIEW_NETLIST (\(cellRef res ))"),
+                                              "(viewRef symbol $1");
+        text = std::regex_replace(text, std::regex(R"(\(view VIEW_NETLIST\s+\(viewType NETLIST\))"),
+                                  "(view symbol (viewType SCHEMATIC) (interface)) (view schematic (viewType "
+                                  "SCHEMATIC)");
+        text = std::regex_replace(text, std::regex("VIEW_NETLIST"), "schematic");
+        db::closeLibs();
+        const std::string written = tempPath("written.sp");
+        ASSERT_THAT(
+            test::runSteps({"--quiet", "read-edif", symbols, "read-edif", writeFile("schematics.edf", text),
+                            "library", "DESIGN", "write-hnl", written, "--cell", "chip", "--no-end"}),
+            test::Succeeds());
+        EXPECT_THAT(test::statementsIn(written),
+                    Contains("Xl1 en t[2] t[1] t[0] t[3] q[3] q[2] q[1] q[0] leaf"));
+        // yosys calls bit 0 of a port a.0.
+        const std::string ours = writeFile("ours.sp", test::readFile(written) + primitive);
+        const std::string theirs =
+            writeFile("theirs.sp", std::regex_replace(test::readFile(spice),
+                                                      std::regex(R"(\b([A-Za-z_]\w*)\.(\d+)\b)"), "$1[$2]") +
+                                       primitive);
+        EXPECT_THAT(test::sameCircuit(ours, theirs, "top"), StartsWith("same")) << arrays;
+    }
 }
 
 TEST_F(EdifIn, NetlistsBringTheirInstancesAndNets)

@@ -1,6 +1,9 @@
 #include "tests/translators/edif/edifTest.h"
 #include "translators/edif/io_EdifOut.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cmath>
 #include <filesystem>
 
@@ -110,8 +113,8 @@ TEST_F(EdifOut, WrittenAndReadAgainADesignIsTheSame)
         EXPECT_EQ(db::getLibByName("chip")->dbFindCellByName("top")->cellViews().size(), 1U);
         EXPECT_THAT(circuitOf(find("chip", "top", "schematic")),
                     ElementsAre("pin in INPUT", "inst first chip/stage/a 0,0 o0",
-                                "inst second chip/stage/a 200,0 o4", "net in first.D[0]",
-                                "net IN first.Q second.D[1]"));
+                                "inst second chip/stage/a 200,0 o4", "net in first.D[1]",
+                                "net IN first.Q second.D[0]"));
         const cdb::library& gates = *db::getLibByName("gates");
         EXPECT_EQ(gates.tech()->layerTable(gates.tech()->getLayerNum("note 1", "drawing")).color,
                   (cdb::Color{40, 20, 255}));
@@ -157,6 +160,95 @@ TEST_F(EdifOut, AReadAndAWriteAreAFixpoint)
         EXPECT_EQ(withoutTimeStamp(write(c.libName, c.top, c.externals)), withoutTimeStamp(written))
             << c.fixture;
     }
+}
+
+TEST_F(EdifOut, EachViewIsWrittenAsTheKindThatItWasRead)
+{
+    // A view name says nothing of the kind: files call drawings "symbol" and symbols "1".
+    const auto cellsWith = [](const std::string& graphic, const std::string& netlist,
+                              const std::string& symbol, bool isSymbolFirst) {
+        const std::string inv =
+            "(cell inv (view " + symbol +
+            " (viewType SCHEMATIC) (interface (port A (direction INPUT)) (port Y (direction "
+            "OUTPUT)) (symbol (figure BORDER (rectangle (pt 0 0) (pt 20 20)))"
+            " (portImplementation A (connectLocation (figure pin (dot (pt 0 10)))))))))";
+        const std::string drawings =
+            "(cell gnd (view " + graphic +
+            " (viewType GRAPHIC) (interface) (contents"
+            " (boundingBox (rectangle (pt -100 -200) (pt 100 0)))"
+            " (figure BORDER (path (pointList (pt 0 0) (pt 0 -100))))"
+            " (commentGraphics (annotate (stringDisplay \"GND\" (display TITLE (origin (pt 0 -210)))))))))"
+            "(cell frame (view " +
+            graphic +
+            " (viewType GRAPHIC) (interface) (contents"
+            " (figure BORDER (path (pointList (pt 100 100) (pt 900 100))))"
+            " (instance logo (viewRef " +
+            graphic + " (cellRef gnd)) (transform (origin (pt 800 50)))))))";
+        const std::string gate = "(cell buf (view " + netlist +
+                                 " (viewType NETLIST) (interface (port A) (port Y)) (contents"
+                                 " (instance u (viewRef " +
+                                 symbol +
+                                 " (cellRef inv)))"
+                                 " (net A (joined (portRef A) (portRef A (instanceRef u)))))))";
+        const std::string top = "(cell top (view schematic (viewType SCHEMATIC)"
+                                " (interface (port IN (direction INPUT))) (contents"
+                                " (instance F (viewRef " +
+                                graphic +
+                                " (cellRef frame)))"
+                                " (instance G (viewRef " +
+                                graphic +
+                                " (cellRef gnd)) (transform (origin (pt 10 20))))"
+                                " (instance U (viewRef " +
+                                symbol +
+                                " (cellRef inv)) (transform (origin (pt 30 20))))"
+                                " (instance B (viewRef " +
+                                netlist +
+                                " (cellRef buf)))"
+                                " (portImplementation IN (connectLocation (figure pin (dot (pt 0 10)))))"
+                                " (net IN (joined (portRef IN) (portRef A (instanceRef U)) (portRef A "
+                                "(instanceRef B)))))))";
+        return "(edif kinds (library sheets (technology (numberDefinition)"
+               " (figureGroup BORDER (color 0 0 100)) (figureGroup TITLE (color 0 100 0)))" +
+               (isSymbolFirst ? inv + drawings + gate : drawings + gate + inv) + top + "))";
+    };
+    // Every order of the three names, and each name for all three kinds.
+    std::vector<std::array<std::string, 3>> namings;
+    std::array<std::string, 3> names = {"1", "schematic", "symbol"};
+    do
+        namings.push_back(names);
+    while (std::ranges::next_permutation(names).found);
+    for (const std::string& name : names)
+        namings.push_back({name, name, name});
+    for (const auto& names : namings) {
+        for (const bool isSymbolFirst : {true, false}) {
+            const std::string text = cellsWith(names[0], names[1], names[2], isSymbolFirst);
+            const std::string label =
+                names[0] + ' ' + names[1] + ' ' + names[2] + (isSymbolFirst ? " first" : "");
+            db::closeLibs();
+            read(text);
+            const Strings first = databaseOf();
+            EXPECT_THAT(
+                first,
+                IsSupersetOf(
+                    {"sheets/gnd/schematic 4079 rectangle -100,-200 100,0",
+                     "sheets/gnd/schematic 0 line 0,-100 0,0", "sheets/gnd/schematic 1 'GND' 0,-210 o0 a2",
+                     "sheets/frame/schematic inst logo sheets/gnd 800,50 o0",
+                     "sheets/frame/schematic 0 line 100,100 900,100", "sheets/inv/symbol pin A INPUT",
+                     "sheets/inv/symbol pin Y OUTPUT", "sheets/inv/symbol 0 rectangle 0,0 20,20",
+                     "sheets/buf/schematic net A u.A", "sheets/top/schematic net IN U.A B.A"}))
+                << label;
+            const std::string written = write("sheets", "top");
+            db::closeLibs();
+            read(written);
+            const Strings second = databaseOf();
+            Strings lost, gained;
+            std::ranges::set_difference(first, second, std::back_inserter(lost));
+            std::ranges::set_difference(second, first, std::back_inserter(gained));
+            EXPECT_THAT(lost, IsEmpty()) << label;
+            EXPECT_THAT(gained, IsEmpty()) << label;
+        }
+    }
+    EXPECT_THAT(errors, IsEmpty());
 }
 
 TEST_F(EdifOut, AnArcIsWrittenThroughThePointsThatItWasReadThrough)
@@ -226,6 +318,127 @@ TEST_F(EdifOut, ANetlistThatYosysWritesComesBackWhole)
     EXPECT_EQ(circuits(), before);
 }
 
+/// The terminals that each net of a module joins, as "MODULE: CELL.PORT ...", with the bits of a port named
+/// PORT[0], PORT[1] and so on. Constants are left out, and in yosys's JSON of a design a net is named by each
+/// of its names, after " = ".
+using test::Strings;
+
+struct Connections {
+    Strings nets;
+    Strings named;
+};
+
+std::string joined(const Strings& words)
+{
+    std::string text;
+    for (const std::string& word : words)
+        text.append(text.empty() ? "" : " ").append(word);
+    return text;
+}
+
+Connections connectionsOfJson(const std::string& path)
+{
+    const auto bitName = [](const QString& name, qsizetype bit, qsizetype width) {
+        return width == 1 ? name.toStdString() : cppFormat("%s[%d]", qUtf8Printable(name), int(bit));
+    };
+    Connections connections;
+    const QJsonObject modules = QJsonDocument::fromJson(QByteArray::fromStdString(test::readFile(path)))
+                                    .object()["modules"]
+                                    .toObject();
+    for (auto module = modules.begin(); module != modules.end(); ++module) {
+        std::map<int, Strings> terminals;
+        std::map<int, Strings> names;
+        const QJsonObject cells = module->toObject()["cells"].toObject();
+        for (auto cell = cells.begin(); cell != cells.end(); ++cell) {
+            const QJsonObject ports = cell->toObject()["connections"].toObject();
+            for (auto port = ports.begin(); port != ports.end(); ++port) {
+                const QJsonArray bits = port->toArray();
+                for (qsizetype bit = 0; bit < bits.size(); ++bit) {
+                    if (bits[bit].isDouble())
+                        terminals[bits[bit].toInt()].push_back(cell.key().toStdString() + '.' +
+                                                               bitName(port.key(), bit, bits.size()));
+                }
+            }
+        }
+        const QJsonObject netNames = module->toObject()["netnames"].toObject();
+        for (auto net = netNames.begin(); net != netNames.end(); ++net) {
+            const QJsonArray bits = net->toObject()["bits"].toArray();
+            for (qsizetype bit = 0; bit < bits.size(); ++bit)
+                names[bits[bit].toInt()].push_back(bitName(net.key(), bit, bits.size()));
+        }
+        for (auto& [bit, onNet] : terminals) {
+            std::ranges::sort(onNet);
+            const std::string line = module.key().toStdString() + ": " + joined(onNet);
+            connections.nets.push_back(line);
+            for (const std::string& name : names[bit])
+                connections.named.push_back(line + " = " + name);
+        }
+    }
+    std::ranges::sort(connections.nets);
+    return connections;
+}
+
+Connections connectionsOf(const cdb::library& lib)
+{
+    Connections connections;
+    for (const cdb::cell* cell : lib.cells()) {
+        for (const cdb::net* net : cell->cellViews().front()->nets()) {
+            Strings onNet;
+            for (const cdb::instPin* terminal : net->instPins())
+                onNet.push_back(std::string(terminal->getInst()->name()) + '.' + terminal->name());
+            const bool isConstant = std::ranges::any_of(onNet, [](const std::string& key) {
+                return key.starts_with("GND.") || key.starts_with("VCC.");
+            });
+            if (onNet.empty() || isConstant)
+                continue;
+            std::ranges::sort(onNet);
+            const std::string line = std::string(cell->name()) + ": " + joined(onNet);
+            connections.nets.push_back(line);
+            connections.named.push_back(line + " = " + net->name());
+        }
+    }
+    std::ranges::sort(connections.nets);
+    return connections;
+}
+
+TEST_F(EdifOut, ArrayMembersAreTheBitsThatYosysMeans)
+{
+    // yosys joins its net a[1] to (member a 2) of (array a 4), or of (array (rename a "a[3:0]") 4).
+    const std::string source = writeFile("counters.v", R"(
+        module counter(input clk, input en, output reg [3:0] q);
+          always @(posedge clk) if (en) q <= q + 1;
+        endmodule
+        module top(input clk, input [1:0] en, output [3:0] a, output [3:0] b);
+          counter c0(.clk(clk), .en(en[0]), .q(a)), c1(.clk(clk), .en(en[1]), .q(b));
+        endmodule)");
+    for (const char* arrays : {"", "-pvector bra"}) {
+        const std::string netlist = tempPath("counters.edf");
+        const std::string json = tempPath("counters.json");
+        ASSERT_THAT(test::runProgram({"yosys", "-q", "-p",
+                                      "read_verilog " + source + "; synth -top top; write_edif " + arrays +
+                                          ' ' + netlist + "; write_json " + json}),
+                    test::Succeeds());
+        const Connections expected = connectionsOfJson(json);
+        ASSERT_THAT(expected.nets, Contains(HasSubstr(" c0.q[3]")));
+
+        db::closeLibs();
+        ASSERT_THAT(test::runSteps({"--quiet", "library", "LIB", "read-edif", netlist}), test::Succeeds());
+        Connections read = connectionsOf(*db::getLibByName("DESIGN"));
+        EXPECT_EQ(read.nets, expected.nets) << arrays;
+        EXPECT_THAT(read.named, IsSubsetOf(expected.named)) << arrays;
+
+        // The primitives have no views, which the writer reports.
+        const std::string written = tempPath("written.edf");
+        test::runSteps({"library", "DESIGN", "write-edif", written, "--cell", "top", "--view", "VIEW_NETLIST",
+                        "--external", "LIB"});
+        db::closeLibs();
+        ASSERT_THAT(test::runSteps({"--quiet", "library", "LIB", "read-edif", written}), test::Succeeds());
+        read = connectionsOf(*db::getLibByName("DESIGN"));
+        EXPECT_EQ(read.nets, expected.nets) << arrays;
+        EXPECT_THAT(read.named, IsSubsetOf(expected.named)) << arrays;
+    }
+}
+
 TEST_F(EdifOut, ADrawingIsWrittenAfterWhatItPlaces)
 {
     // The walk does not enter the picture of a pin, which may be a drawing that places another.
@@ -280,16 +493,54 @@ TEST_F(EdifOut, ReferencesUseTheIdentifiersOfTheDefinitions)
                     "(port (rename &_ \"+\") (direction INOUT))",
                     "(port (rename &__1 \"-\") (direction INOUT))",
                     "(port (array (rename A_1_0_ \"A<1:0>\") 2) (direction INPUT))",
-                    "(port (array D 2) (direction INPUT))",
+                    "(port (array (rename D_1_0_ \"D[1:0]\") 2) (direction INPUT))",
                     "(viewRef symbol (cellRef res_ (libraryRef parts_1)))",
                     "(viewRef symbol (cellRef stage_a (libraryRef chip)))",
                     "(instance (rename I_1_ \"I<1>\")",
                     "(portRef (member A_1_0_ 0) (instanceRef I_1_))",
-                    "(portRef (member D 1) (instanceRef second))",
+                    "(portRef (member D_1_0_ 1) (instanceRef second))",
                     "(portRef &__1 (instanceRef R1))",
                     "(net in",
                     "(net (rename IN_1 \"IN\")",
                 }));
+}
+
+TEST_F(EdifOut, TheBitsOfABusAreOneArray)
+{
+    const struct {
+        Strings pins;
+        Strings ports;
+        /// A bus and its bits are the same signals.
+        Strings readBack;
+    } cases[] = {
+        {{"d[3]", "d[2]", "d[1]", "d[0]"},
+         {"(port (array (rename d_3_0_ \"d[3:0]\") 4) (direction INPUT))"},
+         {}},
+        {{"d<0>", "d<1>", "e"},
+         {"(port (array (rename d_0_1_ \"d<0:1>\") 2) (direction INPUT))", "(port e (direction INPUT))"},
+         {}},
+        {{"d[3]", "d[1]"},
+         {"(port (rename d_3_ \"d[3]\") (direction INPUT))",
+          "(port (rename d_1_ \"d[1]\") (direction INPUT))"},
+         {}},
+        {{"d[1]", "d[0]", "d[1:0]"},
+         {"(port (rename d_1_ \"d[1]\") (direction INPUT))",
+          "(port (rename d_0_ \"d[0]\") (direction INPUT))",
+          "(port (array (rename d_1_0_ \"d[1:0]\") 2) (direction INPUT))"},
+         {"d[1]", "d[0]"}},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        cdb::cellView& symbol = *place("L/top", "L/leaf")->getMaster();
+        for (const std::string& name : c.pins)
+            symbol.dbCreatePin(name, symbol.dbCreateNet(name), db_PinDirection::Input);
+        const std::string text = write("L", "top");
+        EXPECT_THAT(linesOf(text, {"(port "}), ElementsAreArray(c.ports)) << c.pins[0];
+        db::closeLibs();
+        read(text);
+        EXPECT_EQ(test::namesOf(find("L", "leaf", "symbol").pins()), c.readBack.empty() ? c.pins : c.readBack)
+            << c.pins[0];
+    }
 }
 
 TEST_F(EdifOut, AnyNameSurvivesAndALegalOneStays)
@@ -329,9 +580,40 @@ TEST_F(EdifOut, EachCellIsDefinedOnceAndBeforeItIsUsed)
     EXPECT_THAT(warnings, ElementsAre(HasSubstr("libraries use each other")));
     EXPECT_THAT(errors, IsEmpty());
 
+    // An instance that is not bound needs only its library to have been opened.
+    db::getLibByName("a")
+        ->dbOpenCellView("low", "schematic", 'a')
+        ->dbCreateInst({"z", "gone", "symbol"}, {}, R0, 1.0, "u");
+    warnings.clear();
+    EXPECT_THAT(definitions(), ElementsAre("B", "z", "a", "low", "z", "leaf", "ignored", "mid", "a", "top"));
+    EXPECT_THAT(warnings, SizeIs(2));
+    EXPECT_THAT(errors, ElementsAre("Inst master unbound for inst u!\n"));
+    errors.clear();
+
     place("a/low", "a/top", "loop");
     definitions();
-    EXPECT_THAT(errors, ElementsAre("Recursive placement of inst loop in cell low!\n"));
+    EXPECT_THAT(errors, Contains("Recursive placement of inst loop in cell low!\n"));
+}
+
+TEST_F(EdifOut, ALibraryIsWrittenBeforeTheLibrariesThatPlaceItsCells)
+{
+    // The cells of a netlist-only library have no views, so the instances of them are not bound.
+    read("(edif t (library ZLIB (cell inv (view netlist (viewType NETLIST) (interface (port A) (port Y)))))"
+         " (library DESIGN (cell top (view schematic (viewType SCHEMATIC) (interface (port a (direction "
+         "INPUT)))"
+         "  (contents (instance u1 (viewRef netlist (cellRef inv (libraryRef ZLIB))))"
+         "   (instance u2 (viewRef netlist (cellRef inv (libraryRef ZLIB))))"
+         "   (net a (joined (portRef a) (portRef A (instanceRef u1))))"
+         "   (net n (joined (portRef Y (instanceRef u1)) (portRef A (instanceRef u2)))))))))");
+    const Strings before = circuitOf(find("DESIGN", "top", "schematic"));
+    ASSERT_THAT(before, Contains("net n u1.Y u2.A"));
+    const std::string text = write("DESIGN", "top");
+    EXPECT_THAT(linesOf(text, {"(library"}), ElementsAre("(library ZLIB", "(library DESIGN"));
+    errors.clear();
+    db::closeLibs();
+    read(text);
+    EXPECT_EQ(circuitOf(find("DESIGN", "top", "schematic")), before);
+    EXPECT_THAT(errors, IsEmpty());
 }
 
 TEST_F(EdifOut, SymbolsAreFoundUnderOtherViewNames)
