@@ -232,13 +232,8 @@ private:
     /// An open terminal gets a node of its own, so that the others neither shift nor short.
     std::string nodeOn(const cdb::inst& instance, std::string_view pin)
     {
-        if (const cdb::instPin* terminal = instance.dbFindInstPinByName(pin))
-            return m_out.netName(terminal->getNet()->name());
-        while (true) {
-            std::string name = "unconnected_" + std::to_string(m_numUnconnected++);
-            if (!m_view.dbFindNetByName(name))
-                return name;
-        }
+        const cdb::instPin* terminal = instance.dbFindInstPinByName(pin);
+        return terminal ? m_out.netName(terminal->getNet()->name()) : m_out.openNet();
     }
 
     void writeModel(const cdb::inst& instance, const cdb::cellView& master)
@@ -345,7 +340,6 @@ private:
     const Options& m_options;
     const cdb::cellView& m_view;
     io::CdlParasitics m_parasitics;
-    size_t m_numUnconnected = 0;
     /// The abstracts whose calls have been warned of.
     std::unordered_set<const cdb::cellView*> m_guessedOrders;
 };

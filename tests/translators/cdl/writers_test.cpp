@@ -1,5 +1,8 @@
 #include "tests/translators/cdl/cdlSupport.h"
 
+#include <chrono>
+#include <set>
+
 namespace {
 
 using namespace cdb;
@@ -366,6 +369,76 @@ TEST_F(CdlWriters, NamesThatCdlCannotCarryAreWrittenAsOneWordEach)
         writeFile("drawn.cdl", ".subckt cap p n\nC1 p n 1p\n.ends\n"
                                ".subckt top a b\nX1 a m cap\nX2 m b cap\nX3 x b cap\n.ends\n");
     EXPECT_EQ(compareNetlists(drawn, out, "top"), "same 3");
+}
+
+TEST_F(CdlWriters, TwoCellsAreNeverWrittenUnderOneName)
+{
+    // Both clean to a_, which is also the name of a cell of another library.
+    for (const char* cell : {"a=", "a;"}) {
+        symbol(cell, "NLPDeviceFormat", "X[@instName] [|A] [@cellName]");
+        addPins(schematic(cell), "A");
+    }
+    place("top", symbol("a="), "i1", "A=x");
+    place("top", symbol("a;"), "i2", "A=y");
+    place("top", symbol("a;"), "i3", "A=z");
+    db::createLib("other")->dbOpenCellView("a_", "symbol", 'w');
+
+    const Strings calls = {"Xi1 x a__1", "Xi2 y a__2", "Xi3 z a__2"};
+    EXPECT_THAT(elements("write-cdl"), testing::UnorderedElementsAreArray(calls));
+    EXPECT_THAT(write("write-hnl"), testing::IsSupersetOf({".SUBCKT a__1 A", ".SUBCKT a__2 A"}));
+    EXPECT_THAT(elements("write-hnl"), testing::UnorderedElementsAreArray(calls));
+}
+
+TEST_F(CdlWriters, AnOpenTerminalGetsANetThatNoOtherHas)
+{
+    symbol("inv", "NLPDeviceFormat", "X[@instName] [|A] [|Y] [@cellName]");
+    addPins(schematic("inv"), "A Y");
+    addPins(symbol("buf"), "A Y");
+    // The output of u1 is called as the open input of u2 would be, and a pin as the output of u3 would be.
+    cellView& top = schematic("top");
+    place("top", symbol("inv"), "u1", "A=a Y=unconnected_u2_A");
+    place("top", symbol("inv"), "u2", "Y=y");
+    place("top", symbol("inv"), "u3", "A=b");
+    top.dbCreatePin("unconnected_u3_Y", top.dbCreateNet("c"), db_PinDirection::Output);
+    // Without a format, they are numbered past the names of nets and pins.
+    top.dbCreatePin("unconnected_0", top.dbCreateNet("d"), db_PinDirection::Input);
+    place("top", symbol("buf"), "u4", "Y=unconnected_1");
+    place("top", symbol("buf"), "u5", "A=e");
+
+    const Strings lines = {"Xu1 a unconnected_u2_A inv", "Xu2 unconnected_u2_A_1 y inv",
+                           "Xu3 b unconnected_u3_Y_1 inv", "Xu4 unconnected_2 unconnected_1 buf",
+                           "Xu5 e unconnected_3 buf"};
+    EXPECT_THAT(elements("write-cdl"), testing::UnorderedElementsAreArray(lines));
+    EXPECT_THAT(elements("write-hnl"), testing::IsSupersetOf(std::span(lines).first(3)));
+}
+
+TEST_F(CdlWriters, NamesAreMadeInLinearTime)
+{
+    // 20,000 names that clean to one word each; each once took as many tries as there were before it.
+    symbol("inv", "NLPDeviceFormat", "X[@instName] [|A] [@cellName]");
+    addPins(schematic("inv"), "A");
+    for (int number = 0; number < 20000; ++number) {
+        std::string name = "n";
+        for (int bit = 14; bit >= 0; --bit)
+            name += (number >> bit) & 1 ? '=' : ';';
+        place("top", symbol("inv"), name.c_str(), "")
+            .dbCreateInstPin(schematic("top").dbCreateNet(name), "A");
+    }
+    for (const char* step : {"write-cdl", "write-hnl"}) {
+        const auto start = std::chrono::steady_clock::now();
+        Strings lines = elements(step);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << step;
+        std::erase_if(lines, [](const std::string& line) { return !line.starts_with("Xn"); });
+        std::set<std::string> names;
+        std::set<std::string> nets;
+        for (const std::string& line : lines) {
+            const auto words = cppSplit(line);
+            names.emplace(words[0]);
+            nets.emplace(words[1]);
+        }
+        EXPECT_EQ(names.size(), 20000u) << step;
+        EXPECT_EQ(nets.size(), 20000u) << step;
+    }
 }
 
 TEST_F(CdlWriters, TheWalkFollowsTheViewListsAndDefinesACellOnce)
