@@ -51,17 +51,22 @@ bool isCarried(std::string_view name)
     });
 }
 
-/// `name` as one word of CDL.
+/// `name` as one word of CDL, and as a name.
 std::string carriedStem(std::string_view name)
 {
-    std::string stem(name.empty() ? "_" : name);
-    std::ranges::replace_if(
-        stem, [](unsigned char c) { return !isCarried(std::string_view(reinterpret_cast<char*>(&c), 1)); },
-        '_');
-    return stem;
+    return name.empty() ? "_" : cdlWord(name);
 }
 
 } // namespace
+
+std::string cdlWord(std::string_view text)
+{
+    std::string word(text);
+    std::ranges::replace_if(
+        word, [](unsigned char c) { return !isCarried(std::string_view(reinterpret_cast<char*>(&c), 1)); },
+        '_');
+    return word;
+}
 
 std::string_view typeOf(const cdb::cellView& master)
 {

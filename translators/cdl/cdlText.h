@@ -16,6 +16,9 @@ inline NameList cdlNames(const char* list)
     return NameList(list, cppWhiteSpace);
 }
 
+/// `text` with '_' for each white space, '=' and ';', which a word of CDL cannot hold.
+std::string cdlWord(std::string_view text);
+
 /// The master's "type"; empty when it has none.
 std::string_view typeOf(const cdb::cellView& master);
 

@@ -161,6 +161,31 @@ TEST_F(CdlWriters, WhatIsReadIsWrittenBackUnchanged)
     EXPECT_EQ(withoutStamps(last), withoutStamps(out));
 }
 
+TEST_F(CdlWriters, ParametersWithBlanksAreWrittenSoThatTheyReadBack)
+{
+    // As a schematic of a PCB tool carries them on every part.
+    addPins(schematic("top"), "Y", db_PinDirection::Output);
+    addPins(symbol("R"), "1 2");
+    inst& resistor = place("top", symbol("R"), "r1", "1=PSON* 2=Y");
+    resistor.dbAddProp("Source Library", "C:\\PROGRAM FILES\\LIB.OLB");
+    resistor.dbAddProp("Value", "10k;1%");
+    resistor.dbAddProp("a=b", 2);
+    place("top", symbol("R"), "r2", "1=Y 2=PSON*").dbAddProp("Source Library", "D:\\LIB 2");
+    const Strings lines = {"Xr1 PSON* Y R Source_Library=C:\\PROGRAM_FILES\\LIB.OLB Value=10k_1% a_b=2",
+                           "Xr2 Y PSON* R Source_Library=D:\\LIB_2"};
+    EXPECT_THAT(elements("write-cdl"), testing::UnorderedElementsAreArray(lines));
+    EXPECT_THAT(outcome.err,
+                HasSubstr("Parameter Source Library=C:\\PROGRAM FILES\\LIB.OLB in cell top is written "
+                          "as Source_Library=C:\\PROGRAM_FILES\\LIB.OLB\n"));
+    EXPECT_THAT(outcome.err, Not(HasSubstr("D:")));
+
+    const std::string again = tempPath("again.cdl");
+    ASSERT_THAT(runSteps({"library", "second", "read-cdl", out, "write-cdl", again, "--cell", "top"}),
+                Succeeds());
+    EXPECT_EQ(statementsIn(again), statementsIn(out));
+    EXPECT_THAT(sameCircuit(out, again, "top"), testing::StartsWith("same"));
+}
+
 TEST_F(CdlWriters, ACallOfALefMacroHasThePinsOfItsLibrarysNetlistOrElseOfItsLef)
 {
     const std::string lef = writeFile(
@@ -240,9 +265,9 @@ TEST_F(CdlWriters, EveryLineIsWrittenWithItsOwnLetterAndACallOfWhatNoFileDefines
         writeFile("in.cdl", ".subckt other a b c d\nM1 a b c d pfet w=1u\nQ1 a b c npn\n"
                             ".ends\n.subckt cell A Z vdd gnd\n"
                             "Xp Z A vdd vdd pfet m=1 w=1.12u\nXq Z A gnd npn\n"
-                            "Mn Z A gnd gnd other w=1u\nX0 Z A / kit W=0.21u\n.ends\n");
+                            "Mn Z A gnd gnd other w=1u\nX0 Z A / kit W=0.21u\nX1 A kit\n.ends\n");
     const Strings lines = {"Xp Z A vdd vdd pfet m=1 w=1.12e-06", "Xq Z A gnd npn",
-                           "Mn Z A gnd gnd other w=1e-06", "X0 Z A kit W=2.1e-07"};
+                           "Mn Z A gnd gnd other w=1e-06", "X0 Z A kit W=2.1e-07", "X1 A kit"};
     const std::string again = tempPath("again.cdl");
     const std::string hnl = tempPath("out.hnl");
     ASSERT_THAT(runSteps({"read-cdl",       netlist,   "write-cdl",    out,       "--cell",  "cell",
@@ -255,8 +280,9 @@ TEST_F(CdlWriters, EveryLineIsWrittenWithItsOwnLetterAndACallOfWhatNoFileDefines
         std::erase_if(written, [](const std::string& line) { return line[0] == '.'; });
         EXPECT_EQ(written, lines) << file;
     }
-    EXPECT_THAT(statementsIn(hnl),
-                testing::IsSupersetOf({"Xp Z A vdd vdd pfet", "Mn Z A gnd gnd other", "X0 Z A kit"}));
+    EXPECT_THAT(statementsIn(hnl), testing::IsSupersetOf({"Xp Z A vdd vdd pfet", "Mn Z A gnd gnd other",
+                                                          "X0 Z A kit", "X1 A kit"}));
+    EXPECT_THAT(sameCircuit(netlist, out, "cell"), testing::StartsWith("same"));
 }
 
 TEST_F(CdlWriters, ParasiticsAreLumpedAndThresholded)
