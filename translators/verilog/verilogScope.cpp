@@ -167,9 +167,13 @@ std::vector<VerilogScope::BitVector> VerilogScope::findBitVectors(const cdb::cel
     // By base name: the indices of the pins, or else of the nets, in their order.
     std::map<std::string_view, std::pair<std::vector<const cdb::pin*>, std::vector<int>>> pinBits;
     std::map<std::string_view, std::vector<int>> netBits;
+    // A library's pins D<0>, D<1>... are a vector as much as D[0], D[1]... are; a module of the file has a
+    // port for each.
+    const auto isBitPin = [&](std::string_view name) {
+        return name.ends_with(']') || (declared == Declared::ByLibrary && name.ends_with('>'));
+    };
     for (const cdb::pin* pin : view.pins()) {
-        if (const auto bit =
-                std::string_view(pin->name()).ends_with(']') ? asBit(pin->name()) : std::nullopt) {
+        if (const auto bit = isBitPin(pin->name()) ? asBit(pin->name()) : std::nullopt) {
             auto& [pins, indices] = pinBits[bit->base];
             const bool fits = pins.empty() || (pins.front() && pins.front()->direction() == pin->direction());
             pins.push_back(fits && !isImplicitSupply(*pin) ? pin : nullptr);

@@ -3,7 +3,7 @@
     same_netlist.py TOP FIRST SECOND LEF...
 
 A netlist is Verilog or DEF. Verilog is elaborated by yosys on empty modules that are made from the LEF files, as
-a library would declare them: pins D[0], D[1]... as a vector D, and supply pins as inouts. SECOND must also be
+a library would declare them: pins D[0], D[1]... or D<0>, D<1>... as a vector D, and supply pins as inouts. SECOND must also be
 accepted by iverilog, and by both tools with every net declared; where both are Verilog, the top modules must have
 the same ports, of the same widths.
 """
@@ -32,9 +32,9 @@ def empty_modules(macros):
         declarations = []
         vectors = defaultdict(list)
         for pin, is_supply in pins.items():
-            bit = re.fullmatch(r"(.+)\[(\d+)\]", pin)
+            bit = re.fullmatch(r"(.+)(?:\[(\d+)\]|<(\d+)>)", pin)
             if bit and bit[1] not in pins:
-                vectors[bit[1]].append(int(bit[2]))
+                vectors[bit[1]].append(int(bit[2] or bit[3]))
             else:
                 declarations.append(f"{'inout' if is_supply else 'input'} \\{pin} ")
         declarations += [f"input [{max(bits)}:{min(bits)}] \\{name} " for name, bits in vectors.items()]

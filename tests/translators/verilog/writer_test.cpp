@@ -116,26 +116,36 @@ TEST_F(VerilogOut, VectorsStayVectorsAndEverySupplyIsDeclared)
 
 TEST_F(VerilogOut, EachBitOfALibraryCellsVectorIsConnectedAsItWasRead)
 {
-    // A library declares D[3:0] whatever order its LEF lists the pins in: RAM lists them in none.
+    // A library declares D[3:0] whatever order its LEF lists the pins in: RAM lists them in none. Pins
+    // D<0>... are the same vector.
     std::string macros;
-    for (const auto& [name, indices] : {std::pair{"RAMUP", "0123"}, {"RAMDOWN", "3210"}}) {
+    for (const auto& [name, pin] :
+         {std::pair{"RAMUP", "D[%c]"}, {"RAMDOWN", "D[%c]"}, {"RAMANGLE", "D<%c>"}}) {
         macros += cppFormat("MACRO %s\n  SIZE 10 BY 10 ;\n", name);
-        for (const char index : std::string_view(indices))
-            macros +=
-                cppFormat("  PIN D[%c] PORT LAYER m1 ; RECT 0 0 0.1 0.1 ; END END D[%c]\n", index, index);
+        for (const char index : std::string_view(name == std::string_view("RAMDOWN") ? "3210" : "0123")) {
+            const std::string pinName = cppFormat(pin, index);
+            macros += cppFormat("  PIN %s PORT LAYER m1 ; RECT 0 0 0.1 0.1 ; END END %s\n", pinName.c_str(),
+                                pinName.c_str());
+        }
         macros += cppFormat("END %s\n", name);
     }
     const std::string lef = writeFile("rams.lef", "VERSION 5.8 ;\n" + macros + "END LIBRARY\n");
     ASSERT_THAT(runSteps({"read-lef", lef}), Succeeds());
 
     std::string instances;
-    for (const char* master : {"RAM", "RAMUP", "RAMDOWN"}) {
+    for (const char* master : {"RAM", "RAMUP", "RAMDOWN", "RAMANGLE"}) {
         instances += cppFormat("%s %s_whole(.D({a[3], a[2], a[1], a[0]})), %s_part(.D({a[3], a[2]})), "
                                "%s_slice(.D(a[7:4])), %s_mixed(.D({x, a[2:0]}));\n",
                                master, master, master, master, master);
     }
     const std::string netlist = "module top(a, x);\ninput [7:0] a; input x;\n" + instances + "endmodule\n";
-    ASSERT_THAT(read(netlist, {"write-verilog", out, "--cell", "top"}), Succeeds());
+    const std::string again = tempPath("again.v");
+    const Outcome outcome = read(netlist, {"write-verilog", out, "--cell", "top", "library", "second",
+                                           "read-verilog", out, "write-verilog", again, "--cell", "top"});
+    ASSERT_THAT(outcome, Succeeds());
+    EXPECT_THAT(outcome.err, testing::Not(HasSubstr("not found")));
+    EXPECT_EQ(readFile(again).substr(readFile(again).find("module")),
+              readFile(out).substr(readFile(out).find("module")));
 
     // yosys pads a narrow connection with zeros, where the reader leaves the upper bits open.
     std::string expected = netlist;
