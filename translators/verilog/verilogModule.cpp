@@ -81,8 +81,12 @@ VerilogPorts VerilogModule::createPinsAndNets(const Supplies& supplies)
         pin->setSpecial(pin->isSpecial() || !isDeclared);
         ports.insert({net->name(), {pin}});
     }
-    for (const std::string_view name : std::exchange(m_wires, {}))
-        createNets(name);
+    for (const auto& [name, use] : std::exchange(m_wires, {})) {
+        for (cdb::net* net : createNets(name)) {
+            if (use != cdb::SignalUse::Signal)
+                net->setUse(use);
+        }
+    }
     return ports;
 }
 

@@ -92,6 +92,8 @@ TEST_F(VerilogOut, VectorsStayVectorsAndEverySupplyIsDeclared)
         module half(a, y, VDD);
           input [0:1] a; output [3:2] y; input VDD;
           wire [5:0] inner;
+          supply1 high; supply0 low;
+          INV i3(.A(high), .Y(inner[0])), i4(.A(low), .Y(inner[1]));
           INV i0(.A(a[0]), .Y(inner[5]), .VDD(VDD), .VSS(1'b0));
           INV i1(.A(a[1]), .Y(y[3]), .VDD(1'b1), .VSS(1'b0));
           INV i2(.A(inner[5]), .Y(y[2]), .VDD(VDD), .VSS(1'b0));
@@ -103,13 +105,20 @@ TEST_F(VerilogOut, VectorsStayVectorsAndEverySupplyIsDeclared)
           half g(.a(A[3:2]), .y(Y[3:2]), .VDD(A[15]));
           RAM r(.D(bus[7:4]));
           RAM s(.D({A[4], bus[2], Y[0], A[5]}));
+          supply0 tied;
+          RAM t(.D({tied, A[6], tied, tied}));
         endmodule)");
-    ASSERT_THAT(read(readFile(source), {"write-verilog", out, "--cell", "top"}), Succeeds());
+    const std::string flat = tempPath("flat.v");
+    ASSERT_THAT(read(readFile(source), {"--flatten", "top", "write-verilog", out, "--cell", "top",
+                                        "write-verilog", flat, "--cell", "top", "--view", "autoLayout"}),
+                Succeeds());
     EXPECT_TRUE(sameNetlist("top", source, out, {cells})) << readFile(out);
+    EXPECT_TRUE(sameNetlist("top", source, flat, {cells})) << readFile(flat);
     EXPECT_THAT(readFile(out),
                 AllOf(HasSubstr("module half ( a, y, VDD );"), HasSubstr("input [0:1] a;"),
                       HasSubstr("output [3:2] y;"), HasSubstr("wire [5:0] inner;"), HasSubstr("supply0 VSS;"),
-                      HasSubstr("input [15:0] A;"), HasSubstr("supply1 VDD;"),
+                      HasSubstr("input [15:0] A;"), HasSubstr("supply1 VDD;"), HasSubstr("supply1 high;"),
+                      HasSubstr("supply0 low;"), HasSubstr("supply0 tied;"),
                       HasSubstr(".D( { bus[7], bus[6], bus[5], bus[4] } )")))
         << readFile(out);
 }
