@@ -167,6 +167,31 @@ TEST_F(VerilogOut, EachBitOfALibraryCellsVectorIsConnectedAsItWasRead)
         << readFile(out);
 }
 
+TEST_F(VerilogOut, AWrittenModuleHasThePortsThatWereRead)
+{
+    // Escaped names that look like bits, as a synthesised design's bit-blasted ports have, and a vector of
+    // one bit, beside which \foo[3] is a name of its own.
+    const std::string source = writeFile("source.v", R"(
+        module sub(d, \r[0] , \r[1] , \i<n , \foo[3] , foo, z);
+          input [3:3] d; input \r[0] , \r[1] ; output \i<n , z; input \foo[3] ; input [3:0] foo;
+          INV a(.A(d[3]), .Y(\i<n )), b(.A(\r[1] ), .Y(z)), c(.A(\foo[3] ), .Y()), e(.A(foo[3]), .Y());
+        endmodule
+        module top(a, y, z);
+          input [31:0] a; output y, z;
+          sub s(.d(a[9]), .\r[0] (a[0]), .\r[1] (a[1]), .\i<n (y), .\foo[3] (a[8]), .foo(a[7:4]), .z(z));
+        endmodule)");
+    const std::string again = tempPath("again.v");
+    ASSERT_THAT(read(readFile(source), {"write-verilog", out, "--cell", "top", "library", "second",
+                                        "read-verilog", out, "write-verilog", again, "--cell", "top"}),
+                Succeeds());
+    EXPECT_TRUE(sameNetlist("top", source, out, {cells})) << readFile(out);
+    EXPECT_THAT(readFile(out), HasSubstr("module sub ( d, \\r[0] , \\r[1] , \\i<n , \\foo[3] , foo, z );\n\n"
+                                         "input [3:3] d;\ninput \\r[0] ;\ninput \\r[1] ;\noutput \\i<n ;\n"
+                                         "input \\foo[3] ;\ninput [3:0] foo;\noutput z;\n"));
+    EXPECT_EQ(readFile(again).substr(readFile(again).find("module")),
+              readFile(out).substr(readFile(out).find("module")));
+}
+
 TEST_F(VerilogOut, EachCellBelowTheTopIsOneModuleParentsFirst)
 {
     cellView& top = view("top", "schematic");
