@@ -413,6 +413,20 @@ TEST_F(CdlWriters, TwoCellsAreNeverWrittenUnderOneName)
     EXPECT_THAT(elements("write-cdl"), testing::UnorderedElementsAreArray(calls));
     EXPECT_THAT(write("write-hnl"), testing::IsSupersetOf({".SUBCKT a__1 A", ".SUBCKT a__2 A"}));
     EXPECT_THAT(elements("write-hnl"), testing::UnorderedElementsAreArray(calls));
+
+    // The same, as modules.
+    const std::string cells =
+        writeFile("cells.cdl", ".subckt INV A Y VDD VSS\nM1 Y A VSS VSS n\n.ends\n.subckt BUF A Y VDD "
+                               "VSS\nM1 Y A VSS VSS n\n.ends\n");
+    const std::string modules =
+        writeFile("modules.v", "module \\a= (a, z); input a; output z; INV u(.A(a), .Y(z)); endmodule\n"
+                               "module \\a; (a, y); input a; output y; BUF u(.A(a), .Y(y)); endmodule\n"
+                               "module top(a, y, z); input a; output y, z;\n"
+                               "\\a=  i1(.a(a), .z(z)); \\a;  i2(.a(a), .y(y)); endmodule\n");
+    ASSERT_THAT(runSteps({"library", "modules", "read-cdl", cells, "read-verilog", modules, "write-cdl", out,
+                          "--cell", "top", "--view", "verilog"}),
+                Succeeds());
+    EXPECT_THAT(statementsIn(out), testing::IsSupersetOf({"Xi1 a VDD VSS z a__1", "Xi2 a VDD VSS y a__2"}));
 }
 
 TEST_F(CdlWriters, AnOpenTerminalGetsANetThatNoOtherHas)
