@@ -4,6 +4,7 @@
 #include "tests/support/support.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -33,7 +34,8 @@ Strings linesOf(const std::string& text)
 }
 
 /// What a command writes to standard error where that is a terminal `columns` wide, as the terminal gets it.
-std::string terminalErrorOf(const Strings& command, unsigned short columns)
+/// With a `signal`, the command gets it once it shows progress, and must end by it.
+std::string terminalErrorOf(const Strings& command, unsigned short columns, int signal = 0)
 {
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
     EXPECT_GE(terminal, 0);
@@ -58,15 +60,21 @@ std::string terminalErrorOf(const Strings& command, unsigned short columns)
     // has closed its side.
     std::string shown;
     char buffer[4096];
+    bool signalled = false;
     for (ssize_t count = 0; (count = read(terminal, buffer, sizeof buffer)) != 0;) {
         if (count > 0)
             shown.append(buffer, count);
         else if (errno != EINTR)
             break;
+        if (signal && !signalled && shown.find('%') != std::string::npos)
+            signalled = kill(child, signal) == 0;
     }
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    if (signal)
+        EXPECT_TRUE(signalled && WIFSIGNALED(status) && WTERMSIG(status) == signal) << shown;
+    else
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
     close(terminal);
     return shown;
 }
@@ -321,6 +329,20 @@ TEST_F(Host, LongWorkShowsItsProgressInOneLineOnATerminalOnly)
     EXPECT_EQ(terminalErrorOf(command, columns), "");
 }
 
+TEST_F(Host, AStoppedRunClearsItsProgressAndSaysSo)
+{
+    // Enough records that the read is still going when the signal comes.
+    for (int i = 0; i < 400'000; ++i)
+        view("top").dbCreateRect({i, 0, i + 1, 1}, tech().getLayerNum({68, 20}, true));
+    const std::string file = tempPath("big.gds");
+    ASSERT_THAT(runSteps({"write-gds", file}), Succeeds());
+    for (const auto& [signal, name] : {std::pair(SIGINT, "SIGINT"), std::pair(SIGTERM, "SIGTERM")}) {
+        const std::string shown = terminalErrorOf({layoutioCommand(), "read-gds", file}, 80, signal);
+        EXPECT_THAT(shown, testing::EndsWith(cppFormat("%%\r\x1b[Klayoutio: stopped by %s\r\n", name)))
+            << shown;
+    }
+}
+
 TEST_F(Host, WindowShowsAReadersProgressOnADisplayOrWithoutOne)
 {
     view("top").dbCreateRect({0, 0, 1, 1}, tech().getLayerNum({68, 20}, true));
@@ -372,6 +394,21 @@ TEST_F(Host, AWindowWithoutADisplayToOpenFailsBeforeAnyStep)
         const Outcome outcome = runProgram(command);
         EXPECT_THAT(outcome, ExitsWith(1));
         EXPECT_EQ(outcome.err, "layoutio: --window: " + c.message + "\n");
+    }
+    // Qt would abort where the platform it chooses or is given cannot start.
+    const Strings platforms[] = {
+        {"-u", "DISPLAY", "WAYLAND_DISPLAY=wayland-99"},
+        {"-u", "DISPLAY", "QT_QPA_PLATFORM=wayland"},
+        {"QT_QPA_PLATFORM=nosuch"},
+    };
+    for (const Strings& environment : platforms) {
+        Strings command = {"env"};
+        command.insert(command.end(), environment.begin(), environment.end());
+        command.insert(command.end(), {layoutioCommand(), "--window", "read-gds", missing});
+        const Outcome outcome = runProgram(command);
+        EXPECT_THAT(outcome, ExitsWith(1)) << environment.back();
+        EXPECT_THAT(outcome.err, testing::MatchesRegex("layoutio: --window: can't start [^\n]+\n"))
+            << environment.back();
     }
 }
 
