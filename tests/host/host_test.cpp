@@ -241,12 +241,30 @@ TEST_F(Host, NoReaderLetsANameDriveTheTerminalOrFloodIt)
                       ")\ntechDisplays(\n" +
                       repeated(50, [](int i) { return cppFormat("( l%d drawing nosuch t t t t t )\n", i); }) +
                       ")\n)\n");
-    const Strings cases[] = {
-        {"read-cdl", cdl, "list"}, {"read-def", def, "list"},
-        {"read-verilog", verilog}, {"read-dspf", dspf},
-        {"read-edif", edif},       {"read-tech", "--display", display, "--tech", tech},
+    const std::string lef =
+        writeFile("named.lef", "VERSION 5.8 ;\nMACRO " + defEvil + "\n  SIZE 1 BY 1 ;\nEND " + defEvil +
+                                   "\nEND LIBRARY\n");
+    // A cell of that name, read twice: "... already exists".
+    view(evil).dbCreateRect({0, 0, 1, 1}, DbTest::tech().getLayerNum({68, 20}, true));
+    const std::string gds = tempPath("named.gds");
+    const std::string oasis = tempPath("named.oas");
+    ASSERT_THAT(runSteps({"write-gds", gds, "write-oasis", oasis}), Succeeds());
+    const struct {
+        Strings steps;
+        bool named, floods;
+    } cases[] = {
+        {{"read-cdl", cdl, "list"}, true, true},
+        {{"read-def", def, "list"}, true, true},
+        {{"read-verilog", verilog}, false, true},
+        {{"read-dspf", dspf}, true, true},
+        {{"read-edif", edif}, false, true},
+        {{"read-tech", "--display", display, "--tech", tech}, false, true},
+        {{"read-lef", lef, "list"}, true, false},
+        // The GDSII writer keeps only the characters that GDSII allows in a name.
+        {{"read-gds", gds, "read-gds", gds, "list"}, false, false},
+        {{"read-oasis", oasis, "read-oasis", oasis, "list"}, true, false},
     };
-    for (const Strings& steps : cases) {
+    for (const auto& [steps, named, floods] : cases) {
         Strings command = {"--keep-going"};
         command.insert(command.end(), steps.begin(), steps.end());
         const Outcome outcome = runAfresh(command);
@@ -254,10 +272,15 @@ TEST_F(Host, NoReaderLetsANameDriveTheTerminalOrFloodIt)
         EXPECT_TRUE(std::ranges::none_of(shown, [](unsigned char c) {
             return (c < ' ' && c != '\n') || c >= 0x80;
         })) << outcome;
+        if (named) {
+            EXPECT_THAT(shown, HasSubstr(R"(\x1b[2J)")) << outcome;
+        }
         // Five of each kind and a notice: far fewer lines than faults.
         const Strings lines = linesOf(outcome.err);
         EXPECT_LT(lines.size(), 40U) << outcome;
-        EXPECT_THAT(lines, testing::Contains(testing::HasSubstr("will be suppressed"))) << outcome;
+        if (floods) {
+            EXPECT_THAT(lines, testing::Contains(HasSubstr("will be suppressed"))) << outcome;
+        }
     }
 }
 
