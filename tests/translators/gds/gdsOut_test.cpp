@@ -118,15 +118,16 @@ TEST_F(GdsOut, RecordsNeverWrap)
                  cppException);
 }
 
-TEST_F(GdsOut, AnEmptyLibraryFillsWholeBlocksUnlessCompressed)
+TEST_F(GdsOut, AStreamFillsWholeBlocksUnlessCompressed)
 {
+    view("A");
     const std::string plain = tempPath("empty.gds");
     ASSERT_THAT(runSteps({"write-gds", plain, "write-gds", tempPath("zipped.gds.gz")}), Succeeds());
     const std::string bytes = readFile(plain);
     ASSERT_EQ(bytes.size(), 2048U);
-    // HEADER 6, BGNLIB, LIBNAME, UNITS, ENDLIB, and zeros.
+    // HEADER 6, BGNLIB, LIBNAME, UNITS, the empty structure's BGNSTR, STRNAME and ENDSTR, ENDLIB, and zeros.
     EXPECT_EQ(hex(bytes.substr(0, 6)), "00 06 00 02 00 06");
-    const size_t end = 6 + 28 + 8 + 20;
+    const size_t end = 6 + 28 + 8 + 20 + 28 + 6 + 4;
     EXPECT_EQ(hex(bytes.substr(end, 4)), "00 04 04 00");
     EXPECT_EQ(bytes.find_first_not_of('\0', end + 4), std::string::npos);
 
@@ -151,7 +152,10 @@ TEST_F(GdsOut, AnOutputThatCannotBeWrittenIsAnError)
         EXPECT_THAT(outcome.err, HasSubstr("error: Can't ")) << path;
         EXPECT_EQ(namesOf(lib().cells()), before) << path;
     }
-    const Outcome outcome = runLayoutio({"library", "x", "write-gds", "/dev/full"});
+    // A file small enough to stay in the buffer until it is closed.
+    const std::string small = tempPath("small.gds");
+    ASSERT_THAT(runSteps({"write-gds", small, "--cells", "A"}), Succeeds());
+    const Outcome outcome = runLayoutio({"read-gds", small, "write-gds", "/dev/full"});
     EXPECT_THAT(outcome, ExitsWith(1));
     EXPECT_THAT(outcome.err, HasSubstr("No space left on device"));
 }
