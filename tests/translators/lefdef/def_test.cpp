@@ -271,6 +271,41 @@ TEST_F(DefIn, ReportsWhatItCannotUse)
     }
 }
 
+TEST_F(DefIn, AWireMayReachTheCoordinateLimitButNotBeyond)
+{
+    // M3 is 200 wide; a special wire gives its own width, and an odd one reaches half a unit further out.
+    const struct {
+        const char* section;
+        const char* layer;
+        const char* onTheLimit;
+        const char* box;
+        const char* beyond;
+    } cases[] = {
+        {"NETS", "M3", "( 2147483547 0 ) ( * 1000 )", "2147483447 -100 2147483647 1100",
+         "( 2147483548 0 ) ( * 1000 )"},
+        {"NETS", "M3", "( -2147483548 0 ) ( * 1000 )", "-2147483648 -100 -2147483448 1100",
+         "( -2147483549 0 ) ( * 1000 )"},
+        {"NETS", "M3", "( 0 0 ) ( 2147483547 * )", "-100 -100 2147483647 100", "( 0 0 ) ( 2147483548 * )"},
+        {"SPECIALNETS", "M1", "400 ( 0 2147483447 ) ( 1000 * )", "0 2147483247 1000 2147483647",
+         "400 ( 0 2147483448 ) ( 1000 * )"},
+        {"SPECIALNETS", "M1", "400 ( 0 -2147483448 ) ( 1000 * )", "0 -2147483648 1000 -2147483248",
+         "400 ( 0 -2147483449 ) ( 1000 * )"},
+        {"SPECIALNETS", "M1", "401 ( 0 2147483446 ) ( 1000 * )", "0 2147483245 1000 2147483647",
+         "401 ( 0 2147483447 ) ( 1000 * )"},
+    };
+    for (const auto& c : cases) {
+        const std::string wire = "n + ROUTED " + std::string(c.layer) + ' ';
+        ASSERT_THAT(readDef(section(c.section, wire + c.onTheLimit)), Succeeds()) << c.onTheLimit;
+        EXPECT_THAT(describe(design().shapes(tech().getLayerNum(c.layer, "net"))),
+                    ElementsAre(EndsWith(c.box)))
+            << c.onTheLimit;
+        const Outcome beyond = readDef(section(c.section, wire + c.beyond));
+        EXPECT_THAT(beyond, ExitsWith(1)) << c.beyond;
+        EXPECT_THAT(beyond.err, HasSubstr("A placed shape reaches beyond the coordinate range\n"))
+            << c.beyond;
+    }
+}
+
 TEST_F(DefIn, NeedsADesign)
 {
     for (const char* text :
