@@ -5,6 +5,7 @@ namespace {
 
 using namespace cdb;
 using namespace test;
+using testing::AllOf;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -151,6 +152,51 @@ TEST_F(DxfIn, InsertsAreScaledThenTurnedAndOnlyTheTurnMovesTheGrid)
         EXPECT_EQ(placed->grid(), c.grid);
         EXPECT_EQ(view("TOP").bBox(), c.box);
     }
+}
+
+/// A header that makes ezdxf read the subclasses that it wants of an LWPOLYLINE or MTEXT.
+const std::string r2000 = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n";
+
+TEST_F(DxfIn, EntitiesSeenFromBelowLandMirroredWhereEzdxfPutsThem)
+{
+    // With the extrusion (0 0 -1), an entity's own x axis runs the other way, and so does an array's grid.
+    const std::string below = " 210 0 220 0 230 -1 ";
+    const std::string block = "0 BLOCK 2 leaf 10 1 20 0 0 SOLID 8 a 10 1 20 0 11 4 21 0 12 4 22 1 13 4 23 1 "
+                              "0 ENDBLK";
+    const std::string entities =
+        "0 CIRCLE 8 a 10 10 20 0 40 1" + below + "0 ARC 8 a 10 20 20 5 40 2 50 10 51 100" + below +
+        "0 SOLID 8 a 10 1 20 1 11 3 21 1 12 1 22 2 13 3 23 2" + below +
+        "0 LWPOLYLINE 100 AcDbEntity 8 a 100 AcDbPolyline 90 3 70 1 10 30 20 0 10 34 20 0 10 34 20 3" +
+        below + "0 POLYLINE 8 a 70 0 40 0.5 41 0.5" + below +
+        "0 VERTEX 10 40 20 0 0 VERTEX 10 45 20 2 0 SEQEND " + "0 TEXT 10 5 20 6 40 1 50 90 1 t" + below +
+        "0 MTEXT 100 AcDbEntity 100 AcDbMText 10 1 20 2 40 3 71 1 50 0 1 m" + below +
+        "0 INSERT 2 leaf 10 100 20 50" + below + "0 INSERT 2 leaf 10 0 20 -50 50 90 70 2 71 3 44 10 45 20" +
+        below;
+    const std::string dxf = writeFile("below.dxf", r2000 + drawing(entities, block));
+    ASSERT_THAT(read(readFile(dxf)), Succeeds());
+    EXPECT_THAT(describe(lib()), AllOf(Contains("TOP ellipse -10000 0 1000 1000 a"),
+                                       Contains("TOP insert leaf -100000 50000 6 1.000"),
+                                       Contains("TOP insert leaf 0 -50000 5 1.000 2x(0,10000) 3x(20000,0)")));
+    EXPECT_EQ(describe(lib()), describeWithEzdxf(dxf));
+}
+
+TEST_F(DxfIn, AnEntityThatDoesNotLieFlatIsReadAsItFallsOnTheDrawingAndNamed)
+{
+    // A 3D polyline gives its points in the drawing's coordinates, whatever its extrusion.
+    const std::string dxf = writeFile(
+        "tilted.dxf", r2000 + drawing("0 CIRCLE 5 2A 8 a 10 10 20 0 30 1 40 1 210 0.6 220 0 230 0.8 "
+                                      "0 LWPOLYLINE 100 AcDbEntity 8 a 100 AcDbPolyline 90 2 38 2 10 0 20 0 "
+                                      "10 0 20 5 210 0 220 0.28 230 -0.96 "
+                                      "0 POLYLINE 8 a 70 8 210 0 220 1 230 0 0 VERTEX 10 1 20 2 30 3 "
+                                      "0 VERTEX 10 4 20 5 30 6 0 SEQEND"));
+    const Outcome outcome = read(readFile(dxf));
+    ASSERT_THAT(outcome, Succeeds());
+    EXPECT_EQ(describe(lib()), describeWithEzdxf(dxf));
+    EXPECT_EQ(outcome.err,
+              "warning: CIRCLE 2A on layer a in cell TOP has the extrusion (0.6 0 0.8), which does "
+              "not lie along the z axis: it is read as it falls on the drawing's plane\n"
+              "warning: LWPOLYLINE on layer a in cell TOP has the extrusion (0 0.28 -0.96), which "
+              "does not lie along the z axis: it is read as it falls on the drawing's plane\n");
 }
 
 TEST_F(DxfIn, LayersGetColoursFillsAndStreamPairs)
