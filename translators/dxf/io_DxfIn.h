@@ -9,7 +9,7 @@
 
 #include <exception>
 
-/// Receives a DXF drawing from dxflib: `DL_Dxf().in(fileName, &reader)`. The drawing becomes the "layout"
+/// Receives a DXF drawing from dxflib: `io::readDxf(fileName, reader)`. The drawing becomes the "layout"
 /// view of one cell, and each block that of a cell of its name. The import is complete when the reader is
 /// destroyed.
 class LAYOUTIO_API io_DxfIn : public DL_CreationAdapter {

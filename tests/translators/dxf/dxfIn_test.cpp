@@ -267,7 +267,9 @@ TEST_F(DxfIn, FaultsAreErrors)
         const char* message;
     } cases[] = {
         {"", "No DXF section"},
-        {"junk\nmore junk\n", "No DXF section"},
+        {"junk\nmore junk\n", "DXF line 1: the group code \"junk\" is not a number\n"},
+        {drawing("0 LINE 8 a xx 1 10 0"), "DXF line 21: the group code \"xx\" is not a number\n"},
+        {drawing("0 LINE 10 0 20 0 11 1 21 1 1.5 x"), "the group code \"1.5\" is not a number"},
         {whole.substr(0, whole.size() - 6), "ends before its EOF"},
         {drawing("", leaf + " " + leaf), "Cell already exists: leaf"},
         {drawing("0 INSERT 2 nowhere"), "Inst master nowhere is unbound!"},
@@ -284,7 +286,7 @@ TEST_F(DxfIn, FaultsAreErrors)
         {drawing("0 LWPOLYLINE 90 1073741824 10 0 20 0"), "bad count"},
         {drawing("0 LWPOLYLINE 90 1 10 0 20 0 10 1 20 1"), "announces 1 points and has 2"},
         {drawing("0 SPLINE 72 99999"), "announces 99999 points and has 0"},
-        {drawing("0 TEXT 1 " + std::string(1023, 'x')), "a value of 1023 or more characters"},
+        {drawing("0 TEXT 1 " + std::string(1023, 'x')), "DXF line 20: a line of 1023 characters"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = read(c.contents);
@@ -292,6 +294,10 @@ TEST_F(DxfIn, FaultsAreErrors)
         EXPECT_THAT(outcome.err, HasSubstr(c.message));
     }
     EXPECT_THAT(read(drawing("0 TEXT 1 " + std::string(1022, 'x'))), Succeeds());
+    // Codes may stand between blanks, and after the end of the drawing anything may follow.
+    std::string padded = drawing("0 LINE 10 0 20 0 11 1 21 1");
+    padded.replace(padded.find("\n10\n"), 4, "\n  10 \r\n");
+    EXPECT_THAT(read(padded + "\njunk\n"), Succeeds());
     for (const std::string& unreadable : {tempPath("missing"), tempPath("")})
         EXPECT_THAT(runLayoutio({"read-dxf", unreadable, "--cell", "a"}), ExitsWith(1));
 }
