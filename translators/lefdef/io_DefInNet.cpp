@@ -95,6 +95,11 @@ cdb::viaInst* io_DefInWiring::createVia(const std::string& name, cdb::Point plac
 cdb::path& io_DefInWiring::createWire(cdb::PointSpan points, const cdb::Stroke& stroke, bool maySegment) const
 {
     checkReach(points, stroke);
+    // A segment is an area, which a wire without width would make empty; a path keeps its centre line.
+    if (stroke.width == 0) {
+        m_reader.warnOfNoWidth(m_layer);
+        maySegment = false;
+    }
     cdb::cellView& design = m_reader.design();
     cdb::path* wire = nullptr;
     if (!maySegment || points.size() > 2 || isDiagonal(points[0], points[1]))

@@ -306,6 +306,48 @@ TEST_F(DefIn, AWireMayReachTheCoordinateLimitButNotBeyond)
     }
 }
 
+TEST_F(DefIn, WiresOfALayerWithoutWidthAreLinesWithAWarningPerLayer)
+{
+    // The width of M9 is in a property that is not read.
+    readDef("");
+    ASSERT_THAT(readLef("LAYER M9 TYPE ROUTING ; DIRECTION HORIZONTAL ; PITCH 0.2 ;\n"
+                        "  PROPERTY LEF58_MINWIDTH \"MINWIDTH 0.1 ;\" ;\nEND M9"),
+                Succeeds());
+    const Outcome outcome = readDef(
+        section("NETS", "n + ROUTED M9 ( 0 0 ) ( 1000 0 ) ( * 500 ) NEW M9 ( 0 0 ) ( 0 700 )") +
+        section("SPECIALNETS", "s + ROUTED M9 0 ( 0 0 ) ( 900 0 ) + ROUTED M1 100 ( 0 0 ) ( 900 0 )"));
+    ASSERT_THAT(outcome, Succeeds());
+    EXPECT_THAT(cppSplit(outcome.err, "\n"),
+                Contains("warning: Wires on layer M9 have no width, and are kept as "
+                         "lines without area")
+                    .Times(1));
+    const int m9 = tech().getLayerNum("M9", "net");
+    EXPECT_THAT(describe(design().shapes(m9)), SizeIs(4));
+    for (const cdb::shape* wire : design().shapes(m9))
+        EXPECT_EQ(std::pair(wire->kind(), static_cast<const cdb::path*>(wire)->width()),
+                  std::pair(cdb::ObjKind::Path, 0));
+
+    // Written to GDSII, they are paths of no width rather than boundaries of no area.
+    tech().addLayerGDSPair(m9, {9, 0});
+    const std::string gds = tempPath("out.gds");
+    ASSERT_THAT(runSteps({"write-gds", gds, "--cells", "top", "--views", "autoLayout", "library", "back",
+                          "read-gds", gds}),
+                Succeeds());
+    const cdb::library& back = *db::getLibByName("back");
+    size_t widthless = 0;
+    for (const cdb::cellView* view : back.cellViews()) {
+        for (const cdb::lpp* objects : view->getLppList()) {
+            for (const cdb::dbObj* object : *objects) {
+                const bool hasNoArea = object->bBox().width() == 0 || object->bBox().height() == 0;
+                widthless += hasNoArea;
+                EXPECT_TRUE(!hasNoArea || object->kind() == cdb::ObjKind::Path)
+                    << back.tech()->getLayerName(object->layer());
+            }
+        }
+    }
+    EXPECT_EQ(widthless, 4U);
+}
+
 TEST_F(DefIn, NeedsADesign)
 {
     for (const char* text :
