@@ -157,27 +157,36 @@ TEST_F(DxfIn, InsertsAreScaledThenTurnedAndOnlyTheTurnMovesTheGrid)
 /// A header that makes ezdxf read the subclasses that it wants of an LWPOLYLINE or MTEXT.
 const std::string r2000 = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n";
 
-TEST_F(DxfIn, EntitiesSeenFromBelowLandMirroredWhereEzdxfPutsThem)
+TEST_F(DxfIn, EntitiesSeenFromBelowLandMirroredWhereEzdxfAndKLayoutPutThem)
 {
     // With the extrusion (0 0 -1), an entity's own x axis runs the other way, and so does an array's grid.
     const std::string below = " 210 0 220 0 230 -1 ";
-    const std::string block = "0 BLOCK 2 leaf 10 1 20 0 0 SOLID 8 a 10 1 20 0 11 4 21 0 12 4 22 1 13 4 23 1 "
-                              "0 ENDBLK";
+    const std::string block =
+        "0 BLOCK 2 leaf 10 1 20 0 0 SOLID 8 L1D0 10 1 20 0 11 4 21 0 12 4 22 1 13 4 23 1 "
+        "0 ENDBLK";
     const std::string entities =
-        "0 CIRCLE 8 a 10 10 20 0 40 1" + below + "0 ARC 8 a 10 20 20 5 40 2 50 10 51 100" + below +
-        "0 SOLID 8 a 10 1 20 1 11 3 21 1 12 1 22 2 13 3 23 2" + below +
-        "0 LWPOLYLINE 100 AcDbEntity 8 a 100 AcDbPolyline 90 3 70 1 10 30 20 0 10 34 20 0 10 34 20 3" +
-        below + "0 POLYLINE 8 a 70 0 40 0.5 41 0.5" + below +
+        "0 CIRCLE 8 L1D0 10 10 20 0 40 1" + below + "0 ARC 8 L1D0 10 20 20 5 40 2 50 10 51 100" + below +
+        "0 SOLID 8 L1D0 10 1 20 1 11 3 21 1 12 1 22 2 13 3 23 2" + below +
+        "0 LWPOLYLINE 100 AcDbEntity 8 L1D0 100 AcDbPolyline 90 3 70 1 10 30 20 0 10 34 20 0 10 34 20 3" +
+        below + "0 POLYLINE 8 L1D0 70 0 40 0.5 41 0.5" + below +
         "0 VERTEX 10 40 20 0 0 VERTEX 10 45 20 2 0 SEQEND " + "0 TEXT 10 5 20 6 40 1 50 90 1 t" + below +
         "0 MTEXT 100 AcDbEntity 100 AcDbMText 10 1 20 2 40 3 71 1 50 0 1 m" + below +
-        "0 INSERT 2 leaf 10 100 20 50" + below + "0 INSERT 2 leaf 10 0 20 -50 50 90 70 2 71 3 44 10 45 20" +
-        below;
-    const std::string dxf = writeFile("below.dxf", r2000 + drawing(entities, block));
-    ASSERT_THAT(read(readFile(dxf)), Succeeds());
-    EXPECT_THAT(describe(lib()), AllOf(Contains("TOP ellipse -10000 0 1000 1000 a"),
-                                       Contains("TOP insert leaf -100000 50000 6 1.000"),
-                                       Contains("TOP insert leaf 0 -50000 5 1.000 2x(0,10000) 3x(20000,0)")));
-    EXPECT_EQ(describe(lib()), describeWithEzdxf(dxf));
+        "0 INSERT 2 leaf 10 100 20 50" + below;
+    // KLayout mirrors the place of an array but not its grid, so the array is left to ezdxf.
+    const std::string array = "0 INSERT 2 leaf 10 0 20 -50 50 90 70 2 71 3 44 10 45 20" + below;
+
+    const std::string flat = writeFile("TOP.dxf", r2000 + drawing(entities, block));
+    tech().getLayerNum({1, 0}, true);
+    const std::string gds = tempPath("TOP.gds");
+    ASSERT_THAT(runSteps({"read-dxf", flat, "write-gds", gds}), Succeeds());
+    EXPECT_THAT(describe(lib()), AllOf(Contains("TOP ellipse -10000 0 1000 1000 L1D0"),
+                                       Contains("TOP insert leaf -100000 50000 6 1.000")));
+    EXPECT_TRUE(sameLayout(gds, flat, {"texts=none", "slack=5", "polylines=2"}));
+
+    const std::string arrayed = writeFile("arrayed.dxf", r2000 + drawing(entities + array, block));
+    ASSERT_THAT(read(readFile(arrayed)), Succeeds());
+    EXPECT_THAT(describe(lib()), Contains("TOP insert leaf 0 -50000 5 1.000 2x(0,10000) 3x(20000,0)"));
+    EXPECT_EQ(describe(lib()), describeWithEzdxf(arrayed));
 }
 
 TEST_F(DxfIn, AnEntityThatDoesNotLieFlatIsReadAsItFallsOnTheDrawingAndNamed)
