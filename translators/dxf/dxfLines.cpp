@@ -8,6 +8,7 @@
 #include <dxflib/dl_dxf.h>
 
 #include <cinttypes>
+#include <exception>
 #include <fstream>
 #include <istream>
 #include <locale>
@@ -27,8 +28,16 @@ public:
             cppThrow("Can't open file " + fileName + "\n");
     }
 
+    /// Throws the fault that ended the stream, if one did.
+    void rethrowFault() const
+    {
+        if (m_fault)
+            std::rethrow_exception(m_fault);
+    }
+
 private:
     int_type underflow() override;
+    int_type takeLine();
     [[noreturn]] void fail(const std::string& what) const
     {
         cppThrow(cppFormat("DXF line %" PRIu64 ": %s\n", m_lineNumber, what.c_str()));
@@ -42,9 +51,24 @@ private:
     /// Whether the last code began a record, and whether the record EOF has been read.
     bool m_isRecordStart = false;
     bool m_hasEnded = false;
+    /// dxflib does not free what it holds when an exception passes through it, so a fault ends the stream
+    /// and is thrown after dxflib has returned.
+    std::exception_ptr m_fault;
 };
 
 DxfLines::int_type DxfLines::underflow()
+{
+    if (m_fault)
+        return traits_type::eof();
+    try {
+        return takeLine();
+    } catch (...) {
+        m_fault = std::current_exception();
+        return traits_type::eof();
+    }
+}
+
+DxfLines::int_type DxfLines::takeLine()
 {
     if (!std::getline(m_file, m_line))
         return traits_type::eof();
@@ -97,12 +121,13 @@ void readDxf(const std::string& fileName, DL_CreationInterface& reader)
 {
     DxfLines lines(fileName, reader);
     std::istream stream(&lines);
-    // A fault of the file then reaches the caller, where dxflib would only stop reading.
-    stream.exceptions(std::ios::badbit);
-    const GlobalLocale classic(std::locale::classic());
-    DL_Dxf dxf;
-    while (dxf.readDxfGroups(stream, &reader)) {
+    {
+        const GlobalLocale classic(std::locale::classic());
+        DL_Dxf dxf;
+        while (dxf.readDxfGroups(stream, &reader)) {
+        }
     }
+    lines.rethrowFault();
 }
 
 } // namespace io
