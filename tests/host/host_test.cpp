@@ -406,12 +406,13 @@ TEST_F(Host, AWindowWhoseModuleIsMissingFailsBeforeAnyStep)
 TEST_F(Host, AWindowWithoutADisplayToOpenFailsBeforeAnyStep)
 {
     const std::string missing = tempPath("missing.gds");
+    // The window test's own server takes the first free number from 99 up, so these stay clear of it.
     const struct {
         Strings environment;
         std::string message;
     } cases[] = {
-        {{"DISPLAY=:99"}, "can't open display :99"},
-        {{"DISPLAY=localhost:99"}, "can't open display localhost:99"},
+        {{"DISPLAY=:987"}, "can't open display :987"},
+        {{"DISPLAY=localhost:987"}, "can't open display localhost:987"},
         {{"-u", "DISPLAY", "QT_QPA_PLATFORM=xcb"}, "can't open a display: DISPLAY is not set"},
     };
     for (const auto& c : cases) {
