@@ -12,11 +12,6 @@ using cdb::PathStyle;
 /// A boundary repeats its first point.
 constexpr size_t maxOutlinePoints = maxPoints - 1;
 
-/// The most points that the outline of one stretch of a wire has: up to three at each corner on each edge,
-/// and two round ends when the wire is one stretch long.
-constexpr size_t capPoints = cdb::Stroke::capPoints;
-constexpr size_t stretchOutlinePoints = 4 * 3 + 2 * capPoints;
-
 /// Older tools refuse shapes with more vertices than these.
 constexpr size_t traditionalPathLimit = 200;
 constexpr size_t traditionalPolygonLimit = 600;
@@ -183,6 +178,23 @@ void Writer::writeTrapezoids(const cdb::shape& shape, int layer, cdb::PointSpan 
     cdb::compressPoints(points, true);
     geom_EdgeLayer area;
     area.AddPolygon(points);
+    writeAreaAsTrapezoids(shape, area, pairs);
+}
+
+void Writer::writeWireAsTrapezoids(const cdb::path& path, cdb::PointSpan points, Pairs pairs)
+{
+    // The outline of a wire crosses itself where the wire turns sharply. Merged, it is the wire's area as
+    // the engine's Booleans and compare see it: simple polygons, whose holes are where the wire encloses
+    // something.
+    geom_EdgeLayer outline;
+    outline.AddPolygon(path.stroke().outline(points));
+    geom_PolygonReporter merged;
+    geom_Boolean::Merge(outline, merged);
+    writeAreaAsTrapezoids(path, merged.getBaseLayer(), pairs);
+}
+
+void Writer::writeAreaAsTrapezoids(const cdb::shape& shape, const geom_EdgeLayer& area, Pairs pairs)
+{
     gdsTrapReporter reporter;
     geom_Boolean::Traplize(area, reporter);
     for (const cdb::GdsPair& pair : pairs) {
@@ -242,9 +254,11 @@ void Writer::writePathPieces(const cdb::path& path, Pairs pairs, size_t limit)
     if (points.size() == 1)
         points.push_back(points.front());
 
-    const size_t outlineLimit = std::min(limit, maxOutlinePoints);
-    if (!isOctilinear(points) && path.width() > 0 && outlineLimit >= stretchOutlinePoints)
-        return writeOutlinePieces(path, points, pairs, outlineLimit);
+    // Where a wire turns at other angles, the ends of path pieces would have their corners off the grid, and
+    // pieces of its outline would cross themselves where it turns sharply. Its area is whole and simple as
+    // trapezoids, which also fit any limit.
+    if (!isOctilinear(points) && path.width() > 0)
+        return writeWireAsTrapezoids(path, points, pairs);
     if (path.stroke().style == PathStyle::Round)
         return writeRoundPieces(path, points, pairs, limit);
 
@@ -275,30 +289,6 @@ void Writer::writeRoundPieces(const cdb::path& path, cdb::PointSpan points, Pair
         piece.push_back(points[i]);
     }
     writePaths(path, piece, path.stroke(), pairs);
-}
-
-void Writer::writeOutlinePieces(const cdb::path& path, cdb::PointSpan points, Pairs pairs, size_t limit)
-{
-    // Where a wire turns at other angles, the corners of a piece's end lie on the wire's edge but off the
-    // grid, and rounding them leaves slivers inside or outside of it. So each piece is written as the wire's
-    // own outline between two of its corners, cut across each by the corner's points on either edge that
-    // belong to the piece: it has only points of the wire's outline. A cut corner is not all of the corner,
-    // so two pieces share a whole stretch, and each corner lies whole within one of them.
-    const size_t last = points.size() - 1;
-    // Most corners have one point on each edge.
-    const size_t span = (limit - 2 * capPoints) / 2;
-    for (size_t from = 0;;) {
-        size_t to = std::min(last, from + span);
-        std::vector<cdb::Point> outline = path.stroke().outline(points, from, to);
-        while (outline.size() > limit && to > from + 2) {
-            to = from + std::max<size_t>(2, (to - from) * limit / outline.size() * 9 / 10);
-            outline = path.stroke().outline(points, from, to);
-        }
-        writeBoundaries(&path, outline, pairs);
-        if (to == last)
-            return;
-        from = to - 1;
-    }
 }
 
 void Writer::writeSegment(const cdb::segment& segment, Pairs pairs)
