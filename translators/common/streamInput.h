@@ -77,6 +77,13 @@ struct NameAttributes {
     int device = -1;
     int instance = -1;
 
+    /// Whether a property of that attribute names something. Of several properties of one attribute on an
+    /// element, the last is the one that counts.
+    bool carriesName(int attribute) const
+    {
+        return attribute >= 0 && (attribute == net || attribute == device || attribute == instance);
+    }
+
     /// Gives `object` of `view` the net, device name or instance name that a property holds, if it holds one.
     void apply(cdb::cellView& view, cdb::dbObj& object, int attribute, std::string_view value) const;
 };

@@ -529,11 +529,16 @@ TEST_F(GdsIn, AJustificationFieldOf3IsReportedAndReadAs0)
     EXPECT_EQ(view("A").getNumShapes(), 16U);
 }
 
-TEST_F(GdsIn, EveryNameOfAnElementIsApplied)
+TEST_F(GdsIn, EveryNameOfAnElementIsAppliedAndTheLastOfEachCounts)
 {
-    const Gds named = boundary(
-        1, {{0, 0}, {9, 0}, {0, 9}},
-        {shorts(PROPATTR, {23}), text(PROPVALUE, "VDD"), shorts(PROPATTR, {7}), text(PROPVALUE, "M1")});
+    // Properties that name nothing are many, and long.
+    Gds others;
+    for (int i = 0; i < 1000; ++i)
+        others.bytes += Gds{shorts(PROPATTR, {5}), text(PROPVALUE, std::string(1000, 'x'))}.bytes;
+    const Gds named =
+        boundary(1, {{0, 0}, {9, 0}, {0, 9}},
+                 {shorts(PROPATTR, {23}), text(PROPVALUE, "OLD"), others, shorts(PROPATTR, {23}),
+                  text(PROPVALUE, "VDD"), shorts(PROPATTR, {7}), text(PROPVALUE, "M1"), others});
     const Gds placed = sref("B", 0, 0);
     const Gds withName =
         element(SREF, {text(SNAME, "B"), xy({{5, 5}}), shorts(PROPATTR, {23}), text(PROPVALUE, "GND"),
