@@ -60,7 +60,7 @@ private:
     void writeLabel(const cdb::label& label, Pairs pairs);
     void writePolygon(const cdb::polygon& polygon, Pairs pairs);
     void writeTrapezoids(const cdb::shape& shape, int layer, cdb::PointSpan outline, Pairs pairs);
-    void writeWireAsTrapezoids(const cdb::path& path, cdb::PointSpan points, Pairs pairs);
+    void writeWirePieces(const cdb::path& path, cdb::PointSpan points, Pairs pairs, size_t limit);
     void writeAreaAsTrapezoids(const cdb::shape& shape, const geom_EdgeLayer& area, Pairs pairs);
     void writePath(const cdb::path& path, Pairs pairs);
     void writePathPieces(const cdb::path& path, Pairs pairs, size_t limit);

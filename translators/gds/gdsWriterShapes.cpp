@@ -3,6 +3,7 @@
 
 #include "libcpp/cpp_exception.h"
 #include "libgeom/geom_Boolean.h"
+#include "translators/gds/gdsPieces.h"
 
 namespace io::gds {
 namespace {
@@ -181,16 +182,36 @@ void Writer::writeTrapezoids(const cdb::shape& shape, int layer, cdb::PointSpan 
     writeAreaAsTrapezoids(shape, area, pairs);
 }
 
-void Writer::writeWireAsTrapezoids(const cdb::path& path, cdb::PointSpan points, Pairs pairs)
+void Writer::writeWirePieces(const cdb::path& path, cdb::PointSpan points, Pairs pairs, size_t limit)
 {
     // The outline of a wire crosses itself where the wire turns sharply. Merged, it is the wire's area as
-    // the engine's Booleans and compare see it: simple polygons, whose holes are where the wire encloses
-    // something.
+    // the engine's Booleans and compare see it: simple polygons, with holes where the wire encloses
+    // something. One without holes is cut along lines between its own vertices, so that no corner is
+    // rounded; one with holes, or where that finds no way, into trapezoids.
     geom_EdgeLayer outline;
     outline.AddPolygon(path.stroke().outline(points));
     geom_PolygonReporter merged;
     geom_Boolean::Merge(outline, merged);
-    writeAreaAsTrapezoids(path, merged.getBaseLayer(), pairs);
+    const geom_EdgeLayer& area = merged.getBaseLayer();
+    for (size_t first = 0, end = 1; first < area.size(); first = end++) {
+        while (end < area.size() && cdb::doubleArea(area[end]) < 0)
+            ++end;
+        std::optional<std::vector<std::vector<cdb::Point>>> pieces;
+        if (end == first + 1 && area[first].size() <= limit)
+            pieces.emplace(1, std::vector<cdb::Point>(area[first].begin(), area[first].end()));
+        else if (end == first + 1)
+            pieces = piecesOf(area[first], limit);
+        if (pieces) {
+            for (const std::vector<cdb::Point>& piece : *pieces)
+                writeBoundaries(&path, piece, pairs);
+            continue;
+        }
+        geom_EdgeLayer polygon;
+        polygon.isOriented = true;
+        for (size_t contour = first; contour < end; ++contour)
+            polygon.AddPolygon(area[contour]);
+        writeAreaAsTrapezoids(path, polygon, pairs);
+    }
 }
 
 void Writer::writeAreaAsTrapezoids(const cdb::shape& shape, const geom_EdgeLayer& area, Pairs pairs)
@@ -255,10 +276,9 @@ void Writer::writePathPieces(const cdb::path& path, Pairs pairs, size_t limit)
         points.push_back(points.front());
 
     // Where a wire turns at other angles, the ends of path pieces would have their corners off the grid, and
-    // pieces of its outline would cross themselves where it turns sharply. Its area is whole and simple as
-    // trapezoids, which also fit any limit.
+    // pieces cut from its outline would cross themselves where it turns sharply.
     if (!isOctilinear(points) && path.width() > 0)
-        return writeWireAsTrapezoids(path, points, pairs);
+        return writeWirePieces(path, points, pairs, std::min(limit, maxOutlinePoints));
     if (path.stroke().style == PathStyle::Round)
         return writeRoundPieces(path, points, pairs, limit);
 

@@ -441,7 +441,7 @@ TEST_F(GdsOut, SplitWiresAreSimplePiecesThatCoverTheirAreaAtAnyTurnAndLimit)
         merges += merged + "\n";
         splits += split + "\n";
     }
-    // The pieces cover the merged area: what differs is where a piece's corner on a slanted edge is rounded.
+    // Pieces of an area with holes are trapezoids, whose corners on slanted edges are rounded.
     EXPECT_TRUE(sameLayout(merges, splits, {"slack=1"}));
 }
 
