@@ -2,6 +2,8 @@
 
 #include "libcpp/cpp_string.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <ostream>
 
@@ -9,7 +11,11 @@ namespace host {
 namespace {
 
 /// Moves to the start of the line and erases it.
-constexpr std::string_view eraseLine = "\r\x1b[K";
+constexpr const char* eraseLine = "\r\x1b[K";
+
+/// What `pendingLineEnd` gives. The atomic is lock-free, so a signal handler may read it.
+std::atomic<const char*> lineEnd = "";
+static_assert(std::atomic<const char*>::is_always_lock_free);
 
 /// The bar's text with the percentage in place of "%p", or the percentage alone.
 std::string progressText(double share, std::string_view text)
@@ -44,11 +50,17 @@ Console::~Console()
     db::setMessageSink(std::move(m_previous));
 }
 
+const char* Console::pendingLineEnd() noexcept
+{
+    return lineEnd;
+}
+
 void Console::endLine()
 {
     clearProgress();
     if (std::exchange(m_lineIsOpen, false))
         m_stream << '\n';
+    lineEnd = "";
 }
 
 void Console::show(db::Severity severity, std::string_view text)
@@ -69,6 +81,7 @@ void Console::show(db::Severity severity, std::string_view text)
                                                          : "";
     m_stream << prefix + std::string(text);
     m_lineIsOpen = !text.ends_with('\n');
+    lineEnd = m_lineIsOpen ? "\n" : "";
 }
 
 void Console::showProgress(std::optional<double> share, std::string_view text)
@@ -77,16 +90,29 @@ void Console::showProgress(std::optional<double> share, std::string_view text)
     if (!share || m_lineIsOpen)
         return clearProgress();
     const std::string status = progressText(*share, text);
-    std::string line = m_activity.empty() ? status : m_activity + " " + status;
+    // The activity names a file, whose name may hold any byte, a line end among them.
+    std::string line = cppPrintable(m_activity.empty() ? status : m_activity + " " + status);
     // A line longer than the terminal would wrap, and the next one would not replace it; the activity's
-    // start, such as a file's folders, gives way first.
+    // start, such as a file's folders, gives way first. Characters count once however many bytes they take.
     const auto room = static_cast<size_t>(m_terminalColumns - 1);
-    if (line.size() > room)
-        line = room > 3 ? "..." + line.substr(line.size() - room + 3) : line.substr(0, room);
+    const auto isLead = [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; };
+    const size_t characters = std::ranges::count_if(line, isLead);
+    if (characters > room) {
+        // The start of the character that leaves `kept` of them at the end.
+        const auto startOfLast = [&](size_t kept) {
+            size_t at = line.size();
+            for (size_t seen = 0; seen < kept;)
+                seen += isLead(line[--at]);
+            return at;
+        };
+        line = room > 3 ? "..." + line.substr(startOfLast(room - 3))
+                        : line.substr(0, startOfLast(characters - room));
+    }
     if (line == m_progressLine)
         return;
     m_progressLine = line;
     m_stream << eraseLine << line << std::flush;
+    lineEnd = eraseLine;
 }
 
 void Console::clearProgress()
@@ -95,6 +121,7 @@ void Console::clearProgress()
         return;
     m_progressLine.clear();
     m_stream << eraseLine << std::flush;
+    lineEnd = m_lineIsOpen ? "\n" : "";
 }
 
 } // namespace host

@@ -25,6 +25,10 @@ public:
     /// Ends a line that a message has left open, and clears the progress.
     void endLine();
 
+    /// What ends the line that the console has left on its stream, so that a text of its own can follow:
+    /// nothing, the erasing of the progress line, or a line end. It is safe in a signal handler.
+    static const char* pendingLineEnd() noexcept;
+
 private:
     void show(db::Severity severity, std::string_view text);
     void showProgress(std::optional<double> share, std::string_view text);

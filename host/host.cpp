@@ -137,6 +137,7 @@ bool runStep(const NamedStep& named, Context& context, Console& console)
     const size_t errorsBefore = console.errorCount();
     context.failed = context.errorsAreHarmless = false;
     db::resetElapsed();
+    db::limitRepeats();
     try {
         step.run(context);
     } catch (const cppException& exception) {
@@ -148,6 +149,7 @@ bool runStep(const NamedStep& named, Context& context, Console& console)
         db::error("Can't write to standard output");
         context.failed = true;
     }
+    db::reportRepeats();
     console.endLine();
     return !context.failed && (context.errorsAreHarmless || console.errorCount() == errorsBefore);
 }

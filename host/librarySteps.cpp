@@ -25,6 +25,15 @@ struct Library : Step {
 
     void run(Context& context) override
     {
+        // Names count their case, so a slip of it would make a new, empty library in place of the one read.
+        if (!db::getLibByName(name)) {
+            for (const cdb::library* lib : *db::m_libs) {
+                if (cppIsEqualNoCase(lib->libName(), name))
+                    db::warn(
+                        "Library %s is new and empty; the open library %s differs from it only in case\n",
+                        name.c_str(), lib->libName());
+            }
+        }
         context.setLibrary(*db::createLib(name));
         if (dbu)
             context.library().setDbuPerUU(*dbu);
@@ -48,12 +57,14 @@ struct List : Step {
             listCellViews(context.out);
     }
 
+    // Names come from files, so their bytes reach a terminal only as cppPrintable shows them.
     static void listCellViews(std::ostream& out)
     {
         for (const cdb::library* lib : *db::m_libs) {
             for (const cdb::cellView* view : lib->cellViews()) {
-                out << cppFormat("%s %s %s shapes=%zu insts=%zu nets=%zu pins=%zu\n", lib->libName(),
-                                 view->cellName(), view->viewName(),
+                out << cppFormat("%s %s %s shapes=%zu insts=%zu nets=%zu pins=%zu\n",
+                                 cppPrintable(lib->libName()).c_str(), cppPrintable(view->cellName()).c_str(),
+                                 cppPrintable(view->viewName()).c_str(),
                                  view->getNumShapes() + view->getNumViaInsts(), view->getNumInsts(),
                                  view->getNumNets(), view->getNumPins());
             }
@@ -74,9 +85,10 @@ struct List : Step {
                 pairs += cppFormat("%s%u/%u", pairs.empty() ? "" : ",", uint16_t(pair.layer),
                                    uint16_t(pair.datatype));
             const cdb::Layer& record = tech.layerTable(layer);
-            out << cppFormat("%s %s %s type=%s width=%d spacing=%d\n", tech.getLayerName(layer),
-                             tech.getLayerPurpose(layer), pairs.empty() ? "-" : pairs.c_str(),
-                             typeNames[static_cast<size_t>(record.type)], record.width, record.spacing);
+            out << cppFormat(
+                "%s %s %s type=%s width=%d spacing=%d\n", cppPrintable(tech.getLayerName(layer)).c_str(),
+                cppPrintable(tech.getLayerPurpose(layer)).c_str(), pairs.empty() ? "-" : pairs.c_str(),
+                typeNames[static_cast<size_t>(record.type)], record.width, record.spacing);
         }
     }
 };

@@ -3,9 +3,11 @@
 #include "libcdb/library.h"
 #include "libcpp/cpp_system.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -16,6 +18,80 @@ Clock::time_point timerStart = Clock::now();
 db::MessageSink messageSink;
 std::recursive_mutex messageMutex;
 db::ProgressSink progressSink;
+
+/// A format as a reader reads it: each conversion becomes "...", and the line end goes.
+std::string describeKind(std::string_view kind)
+{
+    std::string shown;
+    for (size_t i = 0; i < kind.size(); ++i) {
+        if (kind[i] != '%') {
+            shown += kind[i];
+        } else if (i + 1 < kind.size() && kind[i + 1] == '%') {
+            shown += '%';
+            ++i;
+        } else {
+            i = std::min(kind.find_first_of("diouxXeEfFgGaAcspn", i + 1), kind.size());
+            shown += "...";
+        }
+    }
+    return cppPrintable(cppTrim(shown));
+}
+
+/// How often a kind of warning or error has come since `reportRepeats`.
+struct Repeats {
+    std::string kind;
+    bool kindIsFormat;
+    db::Severity severity;
+    uint64_t count = 0;
+
+    /// The kind as a reader reads it.
+    std::string shown() const { return kindIsFormat ? describeKind(kind) : cppPrintable(cppTrim(kind)); }
+};
+std::vector<Repeats> repeats;
+bool repeatsAreLimited = false;
+/// Set while the `Message`s that complete a suppressed line are to be suppressed too.
+bool lineIsSuppressed = false;
+
+void pass(db::Severity severity, std::string_view text)
+{
+    const std::string shown = cppPrintable(text, "\n\t");
+    if (messageSink)
+        messageSink(severity, shown);
+    else
+        std::fwrite(shown.data(), 1, shown.size(), stderr);
+}
+
+/// Whether the message is to be shown; counts it when it is a warning or an error.
+bool admit(db::Severity severity, std::string_view text, std::string_view kind, bool kindIsFormat)
+{
+    if (severity == db::Severity::Message && lineIsSuppressed) {
+        lineIsSuppressed = !text.ends_with('\n');
+        return false;
+    }
+    lineIsSuppressed = false;
+    const int limit = db::m_MaxErrCount;
+    if (severity < db::Severity::Warning || !repeatsAreLimited || limit <= 0)
+        return true;
+    auto found = std::ranges::find_if(
+        repeats, [&](const Repeats& r) { return r.severity == severity && r.kind == kind; });
+    if (found == repeats.end())
+        found = repeats.insert(repeats.end(), {std::string(kind), kindIsFormat, severity});
+    const uint64_t count = ++found->count;
+    if (count <= static_cast<uint64_t>(limit))
+        return true;
+    lineIsSuppressed = !text.ends_with('\n');
+    if (count == static_cast<uint64_t>(limit) + 1)
+        pass(severity,
+             cppFormat("Further %s will be suppressed: %s\n",
+                       severity == db::Severity::Error ? "errors" : "warnings", found->shown().c_str()));
+    return false;
+}
+
+/// Whether a format has no word of its own, so that only its text tells one kind of message from another.
+bool isBare(const char* format)
+{
+    return std::ranges::none_of(describeKind(format), [](char c) { return cppIsLetter(c); });
+}
 
 } // namespace
 
@@ -83,10 +159,33 @@ MessageSink setMessageSink(MessageSink sink)
 void report(Severity severity, std::string_view text)
 {
     const std::lock_guard lock(messageMutex);
-    if (messageSink)
-        messageSink(severity, text);
-    else
-        std::fwrite(text.data(), 1, text.size(), stderr);
+    if (admit(severity, text, text, false))
+        pass(severity, text);
+}
+
+void report(Severity severity, std::string_view text, std::string_view format)
+{
+    const std::lock_guard lock(messageMutex);
+    if (admit(severity, text, format, true))
+        pass(severity, text);
+}
+
+void limitRepeats()
+{
+    const std::lock_guard lock(messageMutex);
+    repeatsAreLimited = true;
+}
+
+void reportRepeats()
+{
+    const std::lock_guard lock(messageMutex);
+    const std::vector<Repeats> counted = std::exchange(repeats, {});
+    repeatsAreLimited = lineIsSuppressed = false;
+    for (const Repeats& r : counted) {
+        if (r.count > static_cast<uint64_t>(std::max(m_MaxErrCount, 0)))
+            pass(r.severity,
+                 cppFormat("%s: %llu in all\n", r.shown().c_str(), static_cast<unsigned long long>(r.count)));
+    }
 }
 
 ProgressSink setProgressSink(ProgressSink sink)
@@ -120,7 +219,10 @@ void OutputNoPrompt(const char* text)
         va_start(arguments, format);                                                                         \
         const std::string text = cppFormatList(format, arguments);                                           \
         va_end(arguments);                                                                                   \
-        report(severity, text);                                                                              \
+        if (isBare(format))                                                                                  \
+            report(severity, text);                                                                          \
+        else                                                                                                 \
+            report(severity, text, format);                                                                  \
     }
 
 DEFINE_MESSAGE_FUNCTION(msg, Severity::Message)

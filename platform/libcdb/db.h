@@ -30,7 +30,8 @@ namespace db {
 /// The open libraries, in the order of their opening until someone sorts them.
 extern dbObjList<cdb::library>* const m_libs;
 
-/// How often a repeated warning is shown.
+/// How often a repeated warning or error is shown. Readers that limit a kind of message themselves count
+/// against it, and every message that goes through `report` is held to it as well (see there).
 extern int m_MaxErrCount;
 
 /// The name and version that file headers carry.
@@ -51,7 +52,8 @@ void resetElapsed();
 
 enum class Severity { Message, Info, Warning, Error };
 
-/// Receives each message as it was formatted. One may lack its line end, and be completed by `Message`s.
+/// Receives each message as it was formatted, made printable. One may lack its line end, and be completed by
+/// `Message`s.
 using MessageSink = std::function<void(Severity, std::string_view text)>;
 
 /// Installs `sink` and returns the one before it. Without a sink, messages go to standard error. The sink is
@@ -72,8 +74,23 @@ void errorNoPrompt(const char* format, ...) CPP_PRINTF(1);
 /// Passes a finished text on as a `Message`.
 void OutputNoPrompt(const char* text);
 
-/// Passes a finished text on.
+/// Passes a finished text on. Its bytes come from files, so they reach the sink as `cppPrintable` shows them,
+/// line ends and tabs kept: no name can move a terminal's cursor or set its title.
+///
+/// Between `limitRepeats` and `reportRepeats`, a warning or error of the same kind (the same `format`, which
+/// the printf-style forms give, else the same text) is passed on `m_MaxErrCount` times; the next one gives
+/// "Further warnings will be suppressed: KIND\n" (or errors), and the rest are only counted, along with the
+/// `Message`s that complete their lines.
 void report(Severity severity, std::string_view text);
+void report(Severity severity, std::string_view text, std::string_view format);
+
+/// Holds each kind of warning and error to the limit from now on, so that a faulty file cannot flood its
+/// reader's messages. The host does so for each step.
+void limitRepeats();
+
+/// Reports, for each kind of message that was suppressed, how many there were in all, as "KIND: N in all\n"
+/// with the format's conversions shown as "...", and passes every message on again.
+void reportRepeats();
 
 /// Receives how far long work has come where the host has no window to show a progress bar in: the share
 /// done, from 0 to 1, and the bar's text, in which "%p" stands for the percentage, or an empty text. No share

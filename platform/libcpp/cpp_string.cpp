@@ -79,12 +79,12 @@ size_t printableLength(std::string_view text)
 
 } // namespace
 
-std::string cppPrintable(std::string_view text)
+std::string cppPrintable(std::string_view text, std::string_view keep)
 {
     std::string shown;
     shown.reserve(text.size());
     while (!text.empty()) {
-        const size_t length = printableLength(text);
+        const size_t length = keep.find(text[0]) != std::string_view::npos ? 1 : printableLength(text);
         if (length > 0) {
             shown += text.substr(0, length);
         } else {

@@ -40,8 +40,9 @@ constexpr char cppToLower(char c)
 [[nodiscard]] std::string cppToLower(std::string_view text);
 
 /// `text` as a terminal may show it: each control character, and each byte that is not part of a UTF-8
-/// character, becomes \\x and two hexadecimal digits.
-[[nodiscard]] std::string cppPrintable(std::string_view text);
+/// character, becomes \\x and two hexadecimal digits. The ASCII characters of `keep`, such as line ends,
+/// stay as they are.
+[[nodiscard]] std::string cppPrintable(std::string_view text, std::string_view keep = {});
 
 /// Compares byte by byte.
 inline bool cppIsEqual(std::string_view a, std::string_view b)

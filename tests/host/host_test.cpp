@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <spawn.h>
 #include <sstream>
@@ -140,6 +141,7 @@ TEST_F(Host, ARunThatStopsEndsByNamingTheFailedStepAndThoseNotRun)
 TEST_F(Host, AGzipNameOnAPlainFileIsReportedAsSuch)
 {
     const std::string gds = tempPath("plain.gds.gz");
+    view("top");
     ASSERT_THAT(runSteps({"write-gds", tempPath("plain.gds")}), Succeeds());
     std::filesystem::rename(tempPath("plain.gds"), gds);
     const std::string lef = writeFile("plain.lef.gz", "VERSION 5.8 ;\nEND LIBRARY\n");
@@ -188,6 +190,66 @@ TEST_F(Host, FloodsOfMessagesEndInACountAndShowNoRawBytes)
         EXPECT_THAT(flood.back(), testing::StartsWith("warning: " + c.count)) << outcome;
         EXPECT_TRUE(std::ranges::none_of(outcome.err, [](unsigned char c) { return c < ' ' && c != '\n'; }))
             << outcome;
+    }
+}
+
+TEST_F(Host, NoReaderLetsANameDriveTheTerminalOrFloodIt)
+{
+    db::m_MaxErrCount = 5;
+    // A title set, the screen cleared, the 8-bit CSI and a byte that is not UTF-8.
+    const std::string evil = "n\x1b]0;owned\x07\x1b[2J\x9b\xff";
+    // DEF ends a statement at a semicolon that stands alone, as the title's may.
+    const std::string defEvil = "n\x1b]0\x07\x1b[2J\x9b\xff";
+    const auto repeated = [](int count, const std::function<std::string(int)>& line) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += line(i);
+        return text;
+    };
+    const std::string cdl = writeFile(
+        "flood.cdl", ".SUBCKT top a\n" + repeated(50, [&](int) { return "*." + evil + "\n"; }) +
+                         repeated(50, [&](int) { return "*.PININFO " + evil + ":I\n"; }) +
+                         repeated(50, [&](int) { return "*.PININFO a:" + evil + "\n"; }) + ".ENDS\n");
+    const std::string def = writeFile(
+        "flood.def",
+        "VERSION 5.8 ;\nDESIGN top ;\nUNITS DISTANCE MICRONS 1000 ;\nCOMPONENTS 50 ;\n" +
+            repeated(50, [&](int i) { return cppFormat("- u%d %s%d ;\n", i, defEvil.c_str(), i); }) +
+            "END COMPONENTS\nEND DESIGN\n");
+    const std::string verilog = writeFile("flood.v", "module top();\n" + repeated(50, [](int i) {
+                                                         return cppFormat("m%d u%d();\n", i, i);
+                                                     }) + "endmodule\n");
+    const std::string dspf = writeFile("flood.dspf", "*|DSPF 1.0\n" + repeated(50, [&](int i) {
+                                                         return cppFormat("*|%s%d\n", evil.c_str(), i);
+                                                     }));
+    const std::string edif = writeFile(
+        "flood.edf", "(edif t (edifVersion 2 0 0) (edifLevel 0) (keywordMap (keywordLevel 0))\n" +
+                         repeated(50, [](int i) { return cppFormat(" (unknown%d)\n", i); }) + ")\n");
+    const std::string display =
+        writeFile("flood.drf", "drDefinePacket(\n( display p1 solid solid red red )\n)\n");
+    const std::string tech =
+        writeFile("flood.tf",
+                  "layerDefinitions(\ntechLayers(\n" +
+                      repeated(50, [](int i) { return cppFormat("( l%d %d l%d )\n", i, i + 1, i); }) +
+                      ")\ntechDisplays(\n" +
+                      repeated(50, [](int i) { return cppFormat("( l%d drawing nosuch t t t t t )\n", i); }) +
+                      ")\n)\n");
+    const Strings cases[] = {
+        {"read-cdl", cdl, "list"}, {"read-def", def, "list"},
+        {"read-verilog", verilog}, {"read-dspf", dspf},
+        {"read-edif", edif},       {"read-tech", "--display", display, "--tech", tech},
+    };
+    for (const Strings& steps : cases) {
+        Strings command = {"--keep-going"};
+        command.insert(command.end(), steps.begin(), steps.end());
+        const Outcome outcome = runAfresh(command);
+        const std::string shown = outcome.out + outcome.err;
+        EXPECT_TRUE(std::ranges::none_of(shown, [](unsigned char c) {
+            return (c < ' ' && c != '\n') || c >= 0x80;
+        })) << outcome;
+        // Five of each kind and a notice: far fewer lines than faults.
+        const Strings lines = linesOf(outcome.err);
+        EXPECT_LT(lines.size(), 40U) << outcome;
+        EXPECT_THAT(lines, testing::Contains(testing::HasSubstr("will be suppressed"))) << outcome;
     }
 }
 
@@ -367,6 +429,36 @@ TEST(Console, ProgressIsOneLineThatGivesWayToMessages)
                                         "\r\x1b[Kread-def chip.def Nets: 50%\r\x1b[KBinding... done\n"
                                         "\r\x1b[K...very/long/folder/chip.gds 100%\r\x1b[K"
                                         "\r\x1b[K.../very/long/folder/chip.gds 20%\r\x1b[K");
+    }
+}
+
+TEST(Console, TheProgressLineShowsAFilesNameAsTextAndCutsWholeCharacters)
+{
+    // Each "é" takes two bytes but one column.
+    const auto accents = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "\xc3\xa9";
+        return text;
+    };
+    const struct {
+        std::string activity, shown;
+    } cases[] = {
+        {"read-gds a\nb\x1b[2J.gds", R"(read-gds a\x0ab\x1b[2J.gds 50%)"},
+        {"read-gds " + accents(30) + ".gds", "..." + accents(20) + ".gds 50%"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream stream;
+        host::Console console(stream, false, 32);
+        EXPECT_STREQ(host::Console::pendingLineEnd(), "");
+        console.setActivity(c.activity);
+        db::showProgress(0.5);
+        EXPECT_STREQ(host::Console::pendingLineEnd(), "\r\x1b[K");
+        db::msg("Binding...");
+        EXPECT_STREQ(host::Console::pendingLineEnd(), "\n");
+        console.endLine();
+        EXPECT_STREQ(host::Console::pendingLineEnd(), "");
+        EXPECT_EQ(stream.str(), "\r\x1b[K" + c.shown + "\r\x1b[KBinding...\n");
     }
 }
 

@@ -190,8 +190,10 @@ TEST_F(TechSamples, ReadsGt3)
     REQUIRE_SAMPLES();
     const Outcome outcome = readTech(gt3, "2000");
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(matches(outcome.err, "error: ").size(), 136U);
-    EXPECT_EQ(matches(outcome.err, "error: Line \\d+: Packet").size(), 136U);
+    // The limit of 100 holds back the rest, which are counted.
+    EXPECT_EQ(matches(outcome.err, "error: ").size(), 102U);
+    EXPECT_EQ(matches(outcome.err, "error: Line \\d+: Packet").size(), 100U);
+    EXPECT_THAT(outcome.err, testing::HasSubstr("error: Line ...: Packet ... not found ....: 136 in all\n"));
     EXPECT_EQ(tech().mfgGrid(), 0.0005);
     EXPECT_EQ(checkColours(gt3), 23);
     EXPECT_EQ(checkStreamPairs(gt3), 123U);
