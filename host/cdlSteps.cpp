@@ -99,7 +99,8 @@ struct WriteHnl : CdlWriterStep {
     {
         CdlWriterStep::declare(arguments);
         arguments.option("--switch-views", switchViews,
-                         "the views to descend into, in the order of preference");
+                         "the views to descend into, in the order of preference. An instance whose master "
+                         "has none is an error, and the subcircuit is written without it");
         arguments.option("--stop-views", stopViews, "the views at which to stop; every master needs one");
         arguments.flag("--end", writeEnd, "end the file with .END");
         arguments.flag("--top-as-subckt", topAsSubckt, "write the top cell as a subcircuit if it has pins");

@@ -111,8 +111,9 @@ void Console::showProgress(std::optional<double> share, std::string_view text)
     if (line == m_progressLine)
         return;
     m_progressLine = line;
-    m_stream << eraseLine << line << std::flush;
+    // Set first, so that a signal never finds the line without it.
     lineEnd = eraseLine;
+    m_stream << eraseLine << line << std::flush;
 }
 
 void Console::clearProgress()

@@ -2,6 +2,7 @@
 #include "host/steps.h"
 
 #include "libcpp/cpp_exception.h"
+#include "translators/dxf/dxfLines.h"
 #include "translators/dxf/io_DxfIn.h"
 #include "translators/dxf/io_DxfOut.h"
 #include "translators/vura/io_VuraIn.h"
@@ -37,8 +38,7 @@ struct ReadDxf : Step {
         const cdb::library& lib = context.library();
         const std::string top = cell.empty() ? std::filesystem::path(file).stem().string() : cell;
         io_DxfIn reader(lib.libName(), top.c_str(), dbu.value_or(lib.dbuPerUU()));
-        if (!DL_Dxf().in(file, &reader))
-            cppThrow("Can't open file " + file + "\n");
+        io::readDxf(file, reader);
         context.drawings[lib.libName()] = top;
     }
 };

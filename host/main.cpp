@@ -1,8 +1,10 @@
+#include "host/console.h"
 #include "host/host.h"
 #include "libcpp/cpp_streamwriter.h"
 
 #include <clocale>
 #include <csignal>
+#include <cstring>
 #include <iostream>
 
 #include <sys/ioctl.h>
@@ -10,10 +12,27 @@
 
 namespace {
 
-/// A writer that is stopped leaves its target as it was; this removes the new file beside it too.
+/// Writes all of `text` to standard error, as a signal handler may.
+void writeError(const char* text) noexcept
+{
+    for (size_t left = std::strlen(text); left > 0;) {
+        const ssize_t written = write(STDERR_FILENO, text, left);
+        if (written <= 0)
+            return;
+        text += written;
+        left -= size_t(written);
+    }
+}
+
+/// A writer that is stopped leaves its target as it was; this removes the new file beside it too. The
+/// progress line goes, and the run says why it ends.
 extern "C" void removePartialFilesAndStop(int signal)
 {
     cppRemovePartialFiles();
+    writeError(host::Console::pendingLineEnd());
+    writeError(signal == SIGINT    ? "layoutio: stopped by SIGINT\n"
+               : signal == SIGTERM ? "layoutio: stopped by SIGTERM\n"
+                                   : "layoutio: stopped by SIGHUP\n");
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }

@@ -56,7 +56,9 @@ void StreamReadArguments::check() const
 void StreamWriteArguments::declare(Arguments& arguments)
 {
     arguments.required("FILE", file, "the file to write");
-    arguments.option("--cells", cells, "the cells to write, separated by commas; all when left out");
+    arguments.option("--cells", cells,
+                     "the cells to write, separated by commas; all when left out. A cell not found is an "
+                     "error, and those found are written");
     arguments.option("--views", views, "of each cell, the first of these views that it has is written");
     arguments.flag("--children", children, "also write the cells below those that are named");
     arguments.option("--layer", layer, "all, visible, or one layer as NAME:PURPOSE or 68/20");

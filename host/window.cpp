@@ -2,12 +2,19 @@
 
 #include "libcdb/db.h"
 #include "libcpp/cpp_exception.h"
+#include "libcpp/cpp_string.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QStatusBar>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -39,7 +46,47 @@ private:
             qputenv("QT_QPA_PLATFORM", "offscreen");
         else if (platform.isEmpty() ? !display.isEmpty() : platform.startsWith("xcb"))
             checkXDisplay(display);
-        return std::make_unique<QApplication>(m_argc, m_argv);
+        const QtMessageHandler previous = qInstallMessageHandler(platformMessage);
+        auto application = std::make_unique<QApplication>(m_argc, m_argv);
+        qInstallMessageHandler(previous);
+        for (const auto& [type, isPlatforms, message] : std::exchange(heldMessages(), {}))
+            previous ? previous(type, {}, message) : qt_message_output(type, {}, message);
+        return application;
+    }
+
+    /// What Qt has said while its platform starts. It ends the process when the platform can't start, with
+    /// a fatal message, which the first of them explains.
+    /// Each with its type, and whether it is the platform's own.
+    static std::vector<std::tuple<QtMsgType, bool, QString>>& heldMessages()
+    {
+        static std::vector<std::tuple<QtMsgType, bool, QString>> messages;
+        return messages;
+    }
+
+    /// Ends the run as when a display can't be opened, rather than by Qt's abort, on a platform such as
+    /// Wayland whose plugin is missing or whose display Qt can't reach.
+    static void platformMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type != QtFatalMsg) {
+            // The platform's own messages say best why it failed.
+            const bool isPlatforms =
+                context.category && std::string_view(context.category).starts_with("qt.qpa");
+            heldMessages().emplace_back(type, isPlatforms, message);
+            return;
+        }
+        const auto held = heldMessages();
+        const auto explains = std::ranges::find_if(held, [](const auto& m) { return std::get<1>(m); });
+        const QString reason = explains != held.end() ? std::get<2>(*explains)
+                               : held.empty()         ? message
+                                                      : std::get<2>(held.front());
+        const std::string platform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+                                         ? std::string("Qt's default platform")
+                                         : "platform " + qgetenv("QT_QPA_PLATFORM").toStdString();
+        std::fprintf(stderr, "layoutio: --window: can't start %s: %s\n", cppPrintable(platform).c_str(),
+                     cppPrintable(reason.simplified().toStdString()).c_str());
+        std::fflush(stderr);
+        // Nothing has been read or written yet, and Qt is half made: there is nothing to clean up.
+        std::_Exit(1);
     }
 
     /// Throws cppException unless the X display can be opened.

@@ -254,12 +254,12 @@ skill_obj* skill_tf_spacings(const Call& call)
         if (!value || layer < 0)
             continue;
         if (rule == "minWidth")
-            io::setRule(tech, io::LayerRule::Width, layer, numberOf(*value));
+            io::setRule(tech, io::LayerRule::Width, rule, layer, numberOf(*value));
         else if (rule == "minSpace" || rule == "minSpacing" || rule == "minSameNetSpacing" ||
                  rule == "minViaSpacing")
-            io::setRule(tech, io::LayerRule::Spacing, layer, numberOf(*value));
+            io::setRule(tech, io::LayerRule::Spacing, rule, layer, numberOf(*value));
         else if (rule == "minArea")
-            io::setRule(tech, io::LayerRule::Area, layer, numberOf(*value));
+            io::setRule(tech, io::LayerRule::Area, rule, layer, numberOf(*value));
     }
     return nullptr;
 }
@@ -289,11 +289,11 @@ skill_obj* skill_tf_orderedSpacings(const Call& call)
         if (!value || first < 0 || second < 0)
             continue;
         if (rule == "minExtensionDistance")
-            io::setRule(tech, io::PairRule::Extension, first, second, *value);
+            io::setRule(tech, io::PairRule::Extension, rule, first, second, *value);
         else if (rule == "minOverlapDistance" || rule == "minOppExtension")
-            io::setRule(tech, io::PairRule::Enclosure, first, second, *value);
+            io::setRule(tech, io::PairRule::Enclosure, rule, first, second, *value);
         else if (rule == "minSpacing")
-            io::setRule(tech, io::PairRule::Spacing, first, second, *value);
+            io::setRule(tech, io::PairRule::Spacing, rule, first, second, *value);
     }
     return nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -91,6 +92,34 @@ bool admit(db::Severity severity, std::string_view text, std::string_view kind, 
 bool isBare(const char* format)
 {
     return std::ranges::none_of(describeKind(format), [](char c) { return cppIsLetter(c); });
+}
+
+/// The kind of a formatted message: its format or, for one without words of its own, its text. A format that
+/// begins with a text, as "%s at line %u" does, takes the words that begin it, so that "Unknown keyword *|X"
+/// and "Too few fields" are two kinds.
+void reportFormatted(db::Severity severity, const char* format, va_list arguments)
+{
+    std::string kind;
+    if (std::string_view(format).starts_with("%s")) {
+        va_list copy;
+        va_copy(copy, arguments);
+        const char* text = va_arg(copy, const char*);
+        va_end(copy);
+        const std::string_view first = text ? text : "";
+        const size_t end = std::min(
+            first.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz "), first.size());
+        const std::string_view words = cppTrim(first.substr(0, end));
+        kind = std::string(words) +
+               (words.size() == first.size() ? ""
+                : words.empty()              ? "%s"
+                                             : " %s") +
+               (format + 2);
+    }
+    const std::string message = cppFormatList(format, arguments);
+    if (isBare(format))
+        db::report(severity, message);
+    else
+        db::report(severity, message, kind.empty() ? std::string_view(format) : std::string_view(kind));
 }
 
 } // namespace
@@ -217,12 +246,8 @@ void OutputNoPrompt(const char* text)
     {                                                                                                        \
         va_list arguments;                                                                                   \
         va_start(arguments, format);                                                                         \
-        const std::string text = cppFormatList(format, arguments);                                           \
+        reportFormatted(severity, format, arguments);                                                        \
         va_end(arguments);                                                                                   \
-        if (isBare(format))                                                                                  \
-            report(severity, text);                                                                          \
-        else                                                                                                 \
-            report(severity, text, format);                                                                  \
     }
 
 DEFINE_MESSAGE_FUNCTION(msg, Severity::Message)

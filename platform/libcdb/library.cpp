@@ -118,6 +118,37 @@ bool library::dbDeleteCellView(std::string_view cellName, std::string_view viewN
     return true;
 }
 
+bool library::dbRenameCell(std::string_view from, std::string_view to)
+{
+    if (from == to || m_cells.find(to))
+        return from == to;
+    if (cell* owner = m_cells.find(from)) {
+        m_cells.remove(owner);
+        owner->m_name = to;
+        m_cells.add(owner);
+    }
+    for (library* lib : *db::m_libs) {
+        const auto found = lib->m_refsByCell.find(from);
+        if (found == lib->m_refsByCell.end())
+            continue;
+        lib->m_lastRef = nullptr;
+        std::vector<masterRef*>& renamed = lib->m_refsByCell[std::string(to)];
+        // `found` is still valid: the map may rehash, but its nodes stay.
+        std::erase_if(found->second, [&](masterRef* reference) {
+            if (reference->libName != m_name)
+                return false;
+            reference->cellName = to;
+            renamed.push_back(reference);
+            return true;
+        });
+        if (found->second.empty())
+            lib->m_refsByCell.erase(found);
+        if (renamed.empty())
+            lib->m_refsByCell.erase(std::string(to));
+    }
+    return true;
+}
+
 std::vector<cellView*> library::cellViews() const
 {
     std::vector<cellView*> list;

@@ -102,6 +102,10 @@ public:
     cellView* dbFindCellViewByName(std::string_view cellName, std::string_view viewName) const;
     /// Instances of the view are left without a master. False when there is no such view.
     bool dbDeleteCellView(std::string_view cellName, std::string_view viewName);
+    /// Gives the cell `from`, if there is one, and every placement of a cell of that name in this library,
+    /// in any open library, the name `to`. The cell comes last in the order of cells. False, and nothing
+    /// changes, when the library has a cell named `to`.
+    bool dbRenameCell(std::string_view from, std::string_view to);
 
     cell* dbFindCellByName(std::string_view name) const { return m_cells.find(name); }
     /// Null until a cell view of that name has been opened.

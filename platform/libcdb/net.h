@@ -91,6 +91,11 @@ public:
     const char* bits() const { return m_bits.c_str(); }
     void setBits(std::string_view range) { m_bits = range; }
 
+    /// Whether the netlist declared the pin as a bit of a vector, as bit 3 of `input [3:0] d` is "d[3]", and
+    /// not as a name of its own that only looks like one, as `\d[3] ` is.
+    bool isDeclaredBit() const { return m_isDeclaredBit; }
+    void setDeclaredBit(bool isBit) { m_isDeclaredBit = isBit; }
+
     void addPort(shape* port) { m_ports.push_back(port); }
     liveRange<shape> ports() const { return liveRange<shape>(m_ports); }
 
@@ -105,6 +110,7 @@ private:
     std::string m_bits;
     db_PinDirection m_direction;
     PinShape m_shape = PinShape::None;
+    bool m_isDeclaredBit = false;
 };
 
 class net : public signal {

@@ -71,20 +71,23 @@ std::string propertyText(const inst& instance, std::string_view name)
     return std::get<bool>(property->value) ? "1" : "0";
 }
 
-std::string netOn(const inst& instance, std::string_view pinName)
+} // namespace
+
+std::string unconnectedNet(const inst& instance, std::string_view pinName)
 {
-    if (const instPin* terminal = instance.dbFindInstPinByName(pinName))
-        return terminal->getNet()->name();
     return "unconnected_" + std::string(instance.name()) + '_' + std::string(pinName);
 }
 
-} // namespace
-
-std::string nlpTerminalNets(const inst& instance, std::string_view pinName, const NetSpelling& spell)
+std::string nlpTerminalNets(const inst& instance, std::string_view pinName, const NetSpelling& spell,
+                            const OpenNetNaming& open)
 {
+    const auto netOn = [&](std::string_view name) {
+        const instPin* terminal = instance.dbFindInstPinByName(name);
+        return terminal ? spell(terminal->getNet()->name()) : open(instance, name);
+    };
     const BusBits pin = busbits(pinName);
     if (!pin.isRange)
-        return spell(netOn(instance, pinName));
+        return netOn(pinName);
 
     // A bus is connected as a whole or bit by bit. A narrower net is repeated.
     const instPin* whole = instance.dbFindInstPinByName(pinName);
@@ -92,17 +95,18 @@ std::string nlpTerminalNets(const inst& instance, std::string_view pinName, cons
     std::string nets;
     for (int bit = 0; bit < pin.numBits(); ++bit) {
         nets += bit ? " " : "";
-        nets += spell(whole ? net.bitName(bit % net.numBits()) : netOn(instance, pin.bitName(bit)));
+        nets += whole ? spell(net.bitName(bit % net.numBits())) : netOn(pin.bitName(bit));
     }
     return nets;
 }
 
-std::string parseNLPFormatString(const inst& instance, std::string_view format, const NetSpelling& spell)
+std::string parseNLPFormatString(const inst& instance, std::string_view format, const NetSpelling& spell,
+                                 const OpenNetNaming& open)
 {
     std::string line;
     while (const auto field = takeField(format)) {
         line += field->before;
-        line += field->mark == terminalMark ? nlpTerminalNets(instance, field->name, spell)
+        line += field->mark == terminalMark ? nlpTerminalNets(instance, field->name, spell, open)
                                             : propertyText(instance, field->name);
     }
     return line += format;

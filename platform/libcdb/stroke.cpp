@@ -44,24 +44,16 @@ struct Reversed {
     Point back() const { return line.front(); }
 };
 
-/// Which of a corner's points an outline takes: all of them, or, where the outline is cut across the corner,
-/// those on the side of the stretch before it or after it.
-enum class Side { Both, Before, After };
-
 /// Adds the right-hand edge's way round the corner at `at`.
 template <class Out>
-void addCorner(Out& emit, Point before, Point at, Point after, double half, Side side)
+void addCorner(Out& emit, Point before, Point at, Point after, double half)
 {
     const Heading in(before, at);
     const Heading out(at, after);
-    const auto emitOn = [&](Side pointSide, Point point) {
-        if (side == Side::Both || pointSide == Side::Both || pointSide == side)
-            emit(point);
-    };
     const bool isOuter = crossProduct(before, at, after) >= 0;
     if (isOuter && dotProduct(before, at, after) < 0) {
-        emitOn(Side::Before, in.from(at, half, half));
-        emitOn(Side::After, out.from(at, -half, half));
+        emit(in.from(at, half, half));
+        emit(out.from(at, -half, half));
         return;
     }
     // How far beyond the corner the two edges meet; on the inner side they meet before it.
@@ -69,27 +61,18 @@ void addCorner(Out& emit, Point before, Point at, Point after, double half, Side
     if (isOuter || std::abs(mitre) <= std::min(in.length, out.length)) {
         emit(in.from(at, mitre, half));
     } else {
-        emitOn(Side::Before, in.from(at, 0, half));
+        emit(in.from(at, 0, half));
         emit(at);
-        emitOn(Side::After, out.from(at, 0, half));
+        emit(out.from(at, 0, half));
     }
 }
 
-/// Adds the right-hand edge of `line` at its points `from` to `to`: the corners, and the far end of the wire
-/// when `to` is the last point.
+/// Adds the right-hand edge of `line`: the corners, and the far end of the wire.
 template <class Out, class Line>
-void addSide(Out& emit, const Line& line, size_t from, size_t to, Heading last, double half, double reach,
-             bool isRound)
+void addSide(Out& emit, const Line& line, Heading last, double half, double reach, bool isRound)
 {
-    // Across a corner where the part is cut, the part takes only the points of its own stretch. The points of
-    // the other stretch would turn it back on itself where the wire turns sharply, so that it would wind the
-    // other way round a sliver and cancel another stretch of the part there.
-    for (size_t i = std::max<size_t>(from, 1); i <= to && i + 1 < line.size(); ++i) {
-        const Side side = i == to ? Side::Before : i == from ? Side::After : Side::Both;
-        addCorner(emit, line[i - 1], line[i], line[i + 1], half, side);
-    }
-    if (to + 1 < line.size())
-        return;
+    for (size_t i = 1; i + 1 < line.size(); ++i)
+        addCorner(emit, line[i - 1], line[i], line[i + 1], half);
 
     if (!isRound) {
         emit(last.from(line.back(), reach, half));
@@ -150,7 +133,7 @@ std::pair<int, int> Stroke::reach() const
 }
 
 template <class Out>
-void Stroke::trace(PointSpan line, size_t from, size_t to, Out& emit) const
+void Stroke::trace(PointSpan line, Out& emit) const
 {
     if (line.empty())
         return;
@@ -161,9 +144,8 @@ void Stroke::trace(PointSpan line, size_t from, size_t to, Out& emit) const
     const auto [beginReach, endReach] = reach();
     const double half = std::abs(width / 2.0);
 
-    const size_t end = line.size() - 1;
-    addSide(emit, line, from, to, last, half, endReach, style == PathStyle::Round);
-    addSide(emit, Reversed{line}, end - to, end - from, first, half, beginReach, style == PathStyle::Round);
+    addSide(emit, line, last, half, endReach, style == PathStyle::Round);
+    addSide(emit, Reversed{line}, first, half, beginReach, style == PathStyle::Round);
 }
 
 std::vector<Point> Stroke::outline(PointSpan centreLine) const
@@ -173,15 +155,7 @@ std::vector<Point> Stroke::outline(PointSpan centreLine) const
     std::vector<Point> points;
     points.reserve(2 * line.size() + 2);
     PointList emit{points};
-    trace(line, 0, line.empty() ? 0 : line.size() - 1, emit);
-    return points;
-}
-
-std::vector<Point> Stroke::outline(PointSpan centreLine, size_t from, size_t to) const
-{
-    std::vector<Point> points;
-    PointList emit{points};
-    trace(centreLine, from, to, emit);
+    trace(line, emit);
     return points;
 }
 
@@ -194,11 +168,11 @@ Rect Stroke::bBox(PointSpan centreLine) const
     Rect box;
     BoxOfPoints emit{box};
     if (isCompressed(centreLine)) {
-        trace(centreLine, 0, centreLine.size() - 1, emit);
+        trace(centreLine, emit);
     } else {
         std::vector<Point> line(centreLine.begin(), centreLine.end());
         compressPoints(line, false);
-        trace(line, 0, line.empty() ? 0 : line.size() - 1, emit);
+        trace(line, emit);
     }
     return box;
 }

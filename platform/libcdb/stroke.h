@@ -31,12 +31,6 @@ struct Stroke {
     /// overlaps itself where the wire does.
     std::vector<Point> outline(PointSpan centreLine) const;
 
-    /// The part of `outline` between the points `from` and `to` of a centre line that repeats no point
-    /// (from < to). Where one of them is an inner point the part is cut across its corner, by those of the
-    /// corner's points on either edge that belong to the part's own stretch. The part lies within the wire,
-    /// and parts of which each two share a stretch together cover it exactly.
-    std::vector<Point> outline(PointSpan centreLine, size_t from, size_t to) const;
-
     /// The box of `outline`; for a wire that runs along the axes and turns by right angles it is worked out
     /// from the points alone.
     Rect bBox(PointSpan centreLine) const;
@@ -46,10 +40,9 @@ struct Stroke {
 private:
     /// `bBox` of a centre line that runs along the axes, of at least two points, and turns by right angles.
     Rect rightAngledBox(PointSpan line) const;
-    /// Hands the points of the outline around `line`, which has no needless points, to `emit`: all of it, or
-    /// the part between its points `from` and `to`, cut across the corners there.
+    /// Hands the points of the outline around `line`, which has no needless points, to `emit`.
     template <class Out>
-    void trace(PointSpan line, size_t from, size_t to, Out& emit) const;
+    void trace(PointSpan line, Out& emit) const;
 };
 
 } // namespace cdb

@@ -5,9 +5,12 @@
 
 #include "libcdb/boxIndex.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <future>
+#include <new>
+#include <system_error>
 #include <utility>
 
 namespace geom {
@@ -110,7 +113,8 @@ private:
 
 using Scan = std::function<void(geom_PartitionReporter&)>;
 
-/// The result of each scan. The first exception ends the work and is passed on.
+/// The result of each scan. The first exception ends the work and is passed on. A helper that cannot start
+/// leaves its share to those that did and to the calling thread.
 std::vector<geom_PolygonReporter> runAll(const std::vector<Scan>& scans, int threads)
 {
     constexpr int mostThreads = 256;
@@ -126,8 +130,17 @@ std::vector<geom_PolygonReporter> runAll(const std::vector<Scan>& scans, int thr
         }
     };
     std::vector<std::future<void>> helpers;
-    for (int i = 1; i < std::min(threads, mostThreads) && size_t(i) < scans.size(); ++i)
-        helpers.push_back(std::async(std::launch::async, work));
+    helpers.reserve(size_t(std::clamp(threads, 1, mostThreads)));
+    for (int i = 1; i < std::min(threads, mostThreads) && size_t(i) < scans.size(); ++i) {
+        try {
+            helpers.push_back(std::async(std::launch::async, work));
+        } catch (const std::system_error&) {
+            // Out of threads, or of memory for their stacks: more helpers would fail as well.
+            break;
+        } catch (const std::bad_alloc&) {
+            break;
+        }
+    }
     work();
     for (std::future<void>& helper : helpers)
         helper.get();

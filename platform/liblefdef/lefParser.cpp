@@ -270,7 +270,8 @@ private:
     {
         lefiNonDefault rule;
         rule.name = name("a rule name");
-        while (!acceptEnd(rule.name)) {
+        // A rule's END may stand without the rule's name.
+        while (!accept("END")) {
             if (accept("LAYER"))
                 rule.layers.push_back(ruleLayer());
             else if (accept("VIA"))
@@ -280,6 +281,7 @@ private:
             else
                 skipOneOf(otherRuleStatements, "a statement of a non-default rule");
         }
+        accept(cppToUpper(rule.name));
         m_callbacks.parseNonDef(rule);
     }
 

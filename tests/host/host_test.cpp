@@ -4,6 +4,7 @@
 #include "tests/support/support.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -33,7 +34,8 @@ Strings linesOf(const std::string& text)
 }
 
 /// What a command writes to standard error where that is a terminal `columns` wide, as the terminal gets it.
-std::string terminalErrorOf(const Strings& command, unsigned short columns)
+/// With a `signal`, the command gets it once it shows progress, and must end by it.
+std::string terminalErrorOf(const Strings& command, unsigned short columns, int signal = 0)
 {
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
     EXPECT_GE(terminal, 0);
@@ -58,15 +60,21 @@ std::string terminalErrorOf(const Strings& command, unsigned short columns)
     // has closed its side.
     std::string shown;
     char buffer[4096];
+    bool signalled = false;
     for (ssize_t count = 0; (count = read(terminal, buffer, sizeof buffer)) != 0;) {
         if (count > 0)
             shown.append(buffer, count);
         else if (errno != EINTR)
             break;
+        if (signal && !signalled && shown.find('%') != std::string::npos)
+            signalled = kill(child, signal) == 0;
     }
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    if (signal)
+        EXPECT_TRUE(signalled && WIFSIGNALED(status) && WTERMSIG(status) == signal) << shown;
+    else
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
     close(terminal);
     return shown;
 }
@@ -233,12 +241,30 @@ TEST_F(Host, NoReaderLetsANameDriveTheTerminalOrFloodIt)
                       ")\ntechDisplays(\n" +
                       repeated(50, [](int i) { return cppFormat("( l%d drawing nosuch t t t t t )\n", i); }) +
                       ")\n)\n");
-    const Strings cases[] = {
-        {"read-cdl", cdl, "list"}, {"read-def", def, "list"},
-        {"read-verilog", verilog}, {"read-dspf", dspf},
-        {"read-edif", edif},       {"read-tech", "--display", display, "--tech", tech},
+    const std::string lef =
+        writeFile("named.lef", "VERSION 5.8 ;\nMACRO " + defEvil + "\n  SIZE 1 BY 1 ;\nEND " + defEvil +
+                                   "\nEND LIBRARY\n");
+    // A cell of that name, read twice: "... already exists".
+    view(evil).dbCreateRect({0, 0, 1, 1}, DbTest::tech().getLayerNum({68, 20}, true));
+    const std::string gds = tempPath("named.gds");
+    const std::string oasis = tempPath("named.oas");
+    ASSERT_THAT(runSteps({"write-gds", gds, "write-oasis", oasis}), Succeeds());
+    const struct {
+        Strings steps;
+        bool named, floods;
+    } cases[] = {
+        {{"read-cdl", cdl, "list"}, true, true},
+        {{"read-def", def, "list"}, true, true},
+        {{"read-verilog", verilog}, false, true},
+        {{"read-dspf", dspf}, true, true},
+        {{"read-edif", edif}, false, true},
+        {{"read-tech", "--display", display, "--tech", tech}, false, true},
+        {{"read-lef", lef, "list"}, true, false},
+        // The GDSII writer keeps only the characters that GDSII allows in a name.
+        {{"read-gds", gds, "read-gds", gds, "list"}, false, false},
+        {{"read-oasis", oasis, "read-oasis", oasis, "list"}, true, false},
     };
-    for (const Strings& steps : cases) {
+    for (const auto& [steps, named, floods] : cases) {
         Strings command = {"--keep-going"};
         command.insert(command.end(), steps.begin(), steps.end());
         const Outcome outcome = runAfresh(command);
@@ -246,10 +272,15 @@ TEST_F(Host, NoReaderLetsANameDriveTheTerminalOrFloodIt)
         EXPECT_TRUE(std::ranges::none_of(shown, [](unsigned char c) {
             return (c < ' ' && c != '\n') || c >= 0x80;
         })) << outcome;
+        if (named) {
+            EXPECT_THAT(shown, HasSubstr(R"(\x1b[2J)")) << outcome;
+        }
         // Five of each kind and a notice: far fewer lines than faults.
         const Strings lines = linesOf(outcome.err);
         EXPECT_LT(lines.size(), 40U) << outcome;
-        EXPECT_THAT(lines, testing::Contains(testing::HasSubstr("will be suppressed"))) << outcome;
+        if (floods) {
+            EXPECT_THAT(lines, testing::Contains(HasSubstr("will be suppressed"))) << outcome;
+        }
     }
 }
 
@@ -321,6 +352,24 @@ TEST_F(Host, LongWorkShowsItsProgressInOneLineOnATerminalOnly)
     EXPECT_EQ(terminalErrorOf(command, columns), "");
 }
 
+TEST_F(Host, AStoppedRunClearsItsProgressAndSaysSo)
+{
+    // Enough records that the read is still going when the signal comes.
+    for (int i = 0; i < 400'000; ++i)
+        view("top").dbCreateRect({i, 0, i + 1, 1}, tech().getLayerNum({68, 20}, true));
+    const std::string file = tempPath("big.gds");
+    ASSERT_THAT(runSteps({"write-gds", file}), Succeeds());
+    for (const auto& [signal, name] : {std::pair(SIGINT, "SIGINT"), std::pair(SIGTERM, "SIGTERM")}) {
+        const std::string shown = terminalErrorOf({layoutioCommand(), "read-gds", file}, 80, signal);
+        // The line ends, be it the progress, erased, or a message.
+        const std::string last = cppFormat("layoutio: stopped by %s\r\n", name);
+        ASSERT_THAT(shown, testing::EndsWith(last));
+        const std::string before = shown.substr(0, shown.size() - last.size());
+        EXPECT_TRUE(before.ends_with("\r\x1b[K") || before.ends_with("\r\n")) << shown;
+        EXPECT_NE(before.find('%'), std::string::npos) << shown;
+    }
+}
+
 TEST_F(Host, WindowShowsAReadersProgressOnADisplayOrWithoutOne)
 {
     view("top").dbCreateRect({0, 0, 1, 1}, tech().getLayerNum({68, 20}, true));
@@ -357,12 +406,13 @@ TEST_F(Host, AWindowWhoseModuleIsMissingFailsBeforeAnyStep)
 TEST_F(Host, AWindowWithoutADisplayToOpenFailsBeforeAnyStep)
 {
     const std::string missing = tempPath("missing.gds");
+    // The window test's own server takes the first free number from 99 up, so these stay clear of it.
     const struct {
         Strings environment;
         std::string message;
     } cases[] = {
-        {{"DISPLAY=:99"}, "can't open display :99"},
-        {{"DISPLAY=localhost:99"}, "can't open display localhost:99"},
+        {{"DISPLAY=:987"}, "can't open display :987"},
+        {{"DISPLAY=localhost:987"}, "can't open display localhost:987"},
         {{"-u", "DISPLAY", "QT_QPA_PLATFORM=xcb"}, "can't open a display: DISPLAY is not set"},
     };
     for (const auto& c : cases) {
@@ -372,6 +422,21 @@ TEST_F(Host, AWindowWithoutADisplayToOpenFailsBeforeAnyStep)
         const Outcome outcome = runProgram(command);
         EXPECT_THAT(outcome, ExitsWith(1));
         EXPECT_EQ(outcome.err, "layoutio: --window: " + c.message + "\n");
+    }
+    // Qt would abort where the platform it chooses or is given cannot start.
+    const Strings platforms[] = {
+        {"-u", "DISPLAY", "WAYLAND_DISPLAY=wayland-99"},
+        {"-u", "DISPLAY", "QT_QPA_PLATFORM=wayland"},
+        {"QT_QPA_PLATFORM=nosuch"},
+    };
+    for (const Strings& environment : platforms) {
+        Strings command = {"env"};
+        command.insert(command.end(), environment.begin(), environment.end());
+        command.insert(command.end(), {layoutioCommand(), "--window", "read-gds", missing});
+        const Outcome outcome = runProgram(command);
+        EXPECT_THAT(outcome, ExitsWith(1)) << environment.back();
+        EXPECT_THAT(outcome.err, testing::MatchesRegex("layoutio: --window: can't start [^\n]+\n"))
+            << environment.back();
     }
 }
 

@@ -166,6 +166,65 @@ TEST_F(Writers, ACellListThatNamesNoCellLeavesTheFileThatWasThere)
     }
 }
 
+TEST_F(Writers, AWriteThatFindsNothingSaysSoAndLeavesTheFileThatWasThere)
+{
+    struct Nothing {
+        /// Steps between the reading and the writing, and words after the writing step's own.
+        Strings before, after;
+        /// Which writers it applies to: those whose step starts so, or all of them.
+        std::string step;
+        std::string said;
+    };
+    // The library read is "work": a name that differs in case makes a new, empty one.
+    const Nothing ways[] = {
+        {{"library", "Work"}, {}, "", ""},
+        {{}, {"--views", "nosuch"}, "write-gds", "viewlist 'nosuch'"},
+        {{}, {"--views", "nosuch"}, "write-oasis", "viewlist 'nosuch'"},
+        {{}, {"--cells", ","}, "write-gds", "names no cell"},
+        {{}, {"--cells", " "}, "write-oasis", "names no cell"},
+        {{}, {"--nets", "NOSUCH"}, "write-gds", "nets 'NOSUCH'"},
+    };
+    int count = 0;
+    for (const Nothing& way : ways) {
+        for (const Writer& writer : all()) {
+            // The flattener reads its own file, and the DSPF writer writes nothing in any case.
+            if ((!way.step.empty() && writer.writing[0] != way.step) || writer.reading.empty() ||
+                !writer.writesBytes)
+                continue;
+            const std::string folder = tempPath("case" + std::to_string(++count));
+            std::filesystem::create_directory(folder);
+            const std::string target =
+                writeFile("case" + std::to_string(count) + "/out" + writer.suffix, "a good file");
+            Strings steps = writer.reading;
+            steps.insert(steps.end(), way.before.begin(), way.before.end());
+            for (const std::string& word : writer.writing)
+                steps.push_back(word == "OUT" ? target : word);
+            steps.insert(steps.end(), way.after.begin(), way.after.end());
+            const std::string shown = testing::PrintToString(steps);
+
+            db::closeLibs();
+            const Outcome outcome = runSteps(steps);
+            EXPECT_THAT(outcome, ExitsWith(1)) << shown;
+            EXPECT_THAT(outcome.err, HasSubstr(way.said)) << shown;
+            EXPECT_EQ(readFile(target), "a good file") << shown;
+            EXPECT_EQ(namesIn(folder), Strings{"out" + writer.suffix}) << shown;
+        }
+    }
+
+    // The run that once replaced a chip with an empty library.
+    view("INV").dbCreateRect({0, 0, 10, 10}, tech().getLayerNum({1, 0}, true));
+    const std::string chip = tempPath("chip.gds");
+    ASSERT_THAT(runSteps({"write-gds", chip}), Succeeds());
+    const std::string before = readFile(chip);
+    const Outcome outcome = runLayoutio({"read-gds", chip, "library", "Work", "write-gds", chip});
+    EXPECT_THAT(outcome, ExitsWith(1));
+    EXPECT_THAT(outcome.err,
+                HasSubstr("warning: Library Work is new and empty; the open library work differs "
+                          "from it only in case\n"));
+    EXPECT_THAT(outcome.err, HasSubstr("error: Library Work has no cell with a view in viewlist"));
+    EXPECT_EQ(readFile(chip), before);
+}
+
 TEST_F(Writers, AWriteStoppedByASignalLeavesTheFileThatWasThere)
 {
     // Cells enough that naming them as they are written fills a pipe that nobody reads, so that the write

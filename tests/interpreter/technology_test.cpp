@@ -59,6 +59,22 @@ TEST_F(TechnologyBuiltins, OnlyTheFoundryGroupGivesRules)
     EXPECT_EQ(tech().get2LayerSpacing(number("m1"), number("m2")), 50);
 }
 
+TEST_F(TechnologyBuiltins, ARuleValueThatDoesNotFitIsAnErrorAndLeavesTheRuleAlone)
+{
+    const Outcome outcome = eval(R"(
+        layerRules( spacings( (minWidth "M1" 0.1) (minWidth "M1" 1e300) (minSpace "M1" 3e6) (minArea "M1" 1e16) ) )
+        orderedSpacings( (minSpacing "M1" "M2" -3e6) ))");
+    EXPECT_THAT(outcome, ExitsWith(1));
+    EXPECT_EQ(outcome.err,
+              "error: The value 1e+300 of rule minWidth on layer M1 is out of range, and is not stored\n"
+              "error: The value 3e+06 of rule minSpace on layer M1 is out of range, and is not stored\n"
+              "error: The value 1e+16 of rule minArea on layer M1 is out of range, and is not stored\n"
+              "error: The value -3e+06 of rule minSpacing on layers M1 and M2 is out of range, and "
+              "is not stored\n");
+    EXPECT_EQ(std::tuple(layer("M1").width, layer("M1").spacing, layer("M1").area), std::tuple(100, 0, 0));
+    EXPECT_EQ(tech().get2LayerSpacing(number("M1"), number("M2")), std::nullopt);
+}
+
 TEST_F(TechnologyBuiltins, ViasHaveArraysOfCuts)
 {
     ASSERT_THAT(eval(R"(viaDefs( standardViaDefs(

@@ -12,6 +12,8 @@ an empty XOR on every layer.
     slack=N       overlook what is narrower than 2N units in an XOR, as between two outlines of one circle
     strict=1      OASIS files must keep the promise of strict mode: their tables whole and where the END
                   record says they are
+    polylines=N   how KLayout reads DXF polylines: 2 makes a polygon of each closed one without width, where
+                  its default guesses from the rest of the drawing
 
 KLayout is slow to start, so FILE may be several, one to a line; they are compared pair by pair.
 """
@@ -25,12 +27,15 @@ texts = globals().get("texts", "plain")
 ignore = globals().get("ignore")
 slack = int(globals().get("slack", 0))
 strict = globals().get("strict") == "1"
+polylines = globals().get("polylines")
 
 
 def load(path):
     options = pya.LoadLayoutOptions()
     if strict:
         options.oasis_expect_strict_mode = 1
+    if polylines:
+        options.dxf_polyline_mode = int(polylines)
     layout = pya.Layout()
     layout.read(path, options)
     if ignore and layout.has_cell(ignore):

@@ -51,20 +51,22 @@ bool isCarried(std::string_view name)
     });
 }
 
-/// `name` as one word of CDL, that `isTaken` does not give for any other name.
-std::string carriedName(std::string_view name, const std::function<bool(std::string_view)>& isTaken)
+/// `name` as one word of CDL, and as a name.
+std::string carriedStem(std::string_view name)
 {
-    std::string base(name.empty() ? "_" : name);
-    std::ranges::replace_if(
-        base, [](unsigned char c) { return !isCarried(std::string_view(reinterpret_cast<char*>(&c), 1)); },
-        '_');
-    std::string text = base;
-    for (int number = 1; isTaken(text); ++number)
-        text = base + '_' + std::to_string(number);
-    return text;
+    return name.empty() ? "_" : cdlWord(name);
 }
 
 } // namespace
+
+std::string cdlWord(std::string_view text)
+{
+    std::string word(text);
+    std::ranges::replace_if(
+        word, [](unsigned char c) { return !isCarried(std::string_view(reinterpret_cast<char*>(&c), 1)); },
+        '_');
+    return word;
+}
 
 std::string_view typeOf(const cdb::cellView& master)
 {
@@ -105,7 +107,15 @@ void BusDelimiters::applyTo(char* text) const
     }
 }
 
+// A cell that is written under another name must not take that of a cell in any library.
 CdlText::CdlText(const char* fileName)
+    : m_cells([](std::string_view name) {
+          for (const cdb::library* lib : *db::m_libs) {
+              if (lib->dbFindCellByName(name))
+                  return true;
+          }
+          return false;
+      })
 {
     cppCheckPointer(fileName, "fileName");
     try {
@@ -168,34 +178,30 @@ void CdlText::nameNets(const cdb::cellView& view)
     m_busBases.clear();
     m_netNames.clear();
     m_instNames.clear();
-    cppStringSet written;
-    const auto isTaken = [&](std::string_view name) {
-        return view.dbFindNetByName(name) || view.dbFindPinByName(name) || written.contains(name);
-    };
+    m_numOpenNets = 0;
+    m_openNets.clear();
+    m_nets = FreshNames(
+        [&view](std::string_view name) { return view.dbFindNetByName(name) || view.dbFindPinByName(name); });
     const auto rename = [&](const char* original, const char* kind) {
         if (isCarried(original) || m_netNames.contains(original))
             return;
-        const std::string& name = m_netNames[original] = carriedName(original, isTaken);
-        written.insert(name);
+        const std::string& name = m_netNames[original] = m_nets.take(carriedStem(original));
         db::warn("%s %s of cell %s is written as %s\n", kind, original, view.cellName(), name.c_str());
     };
     for (const cdb::net* net : view.nets())
         rename(net->name(), "Net");
     for (const cdb::pin* pin : view.pins())
         rename(pin->name(), "Pin");
-    cppStringSet instNames;
+    std::optional<FreshNames> instNames;
     for (const cdb::inst* instance : view.insts()) {
         if (isCarried(instance->name()))
             continue;
-        if (instNames.empty()) {
+        if (!instNames) {
+            instNames.emplace();
             for (const cdb::inst* other : view.insts())
-                instNames.emplace(other->name());
+                instNames->reserve(other->name());
         }
-        const std::string& name = m_instNames[instance] =
-            carriedName(instance->name(), [&](std::string_view name) {
-                return instNames.contains(name) || written.contains(name);
-            });
-        written.insert(name);
+        const std::string& name = m_instNames[instance] = instNames->take(carriedStem(instance->name()));
         db::warn("Instance %s of cell %s is written as %s\n", instance->name(), view.cellName(),
                  name.c_str());
     }
@@ -227,11 +233,29 @@ std::string_view CdlText::cellName(const cdb::cellView& view)
         return view.cellName();
     const auto [entry, isNew] = m_cellNames.try_emplace(view.cellName());
     if (isNew) {
-        entry->second = carriedName(view.cellName(), [&](std::string_view name) {
-            return view.lib()->dbFindCellByName(name) != nullptr;
-        });
+        entry->second = m_cells.take(carriedStem(view.cellName()));
         db::warn("Cell %s is written as %s\n", view.cellName(), entry->second.c_str());
     }
+    return entry->second;
+}
+
+std::string CdlText::openNet()
+{
+    while (true) {
+        std::string name = "unconnected_" + std::to_string(m_numOpenNets++);
+        if (m_nets.isFree(name)) {
+            m_nets.reserve(name);
+            return name;
+        }
+    }
+}
+
+std::string CdlText::openNet(const cdb::inst& instance, std::string_view pin)
+{
+    const auto [entry, isNew] = m_openNets.try_emplace({&instance, std::string(pin)});
+    if (isNew)
+        entry->second = m_nets.take(
+            carriedStem("unconnected_" + std::string(instName(instance)) + '_' + entry->first.second));
     return entry->second;
 }
 
@@ -290,8 +314,9 @@ void CdlText::writePinInfo(std::string_view name, db_PinDirection direction)
 
 void CdlText::writeFormatted(const cdb::inst& instance, std::string_view format)
 {
-    std::string line =
-        cdb::parseNLPFormatString(instance, format, [this](std::string_view net) { return netName(net); });
+    std::string line = cdb::parseNLPFormatString(
+        instance, format, [this](std::string_view net) { return netName(net); },
+        [this](const cdb::inst& open, std::string_view pin) { return openNet(open, pin); });
     if (line.ends_with(' '))
         line.erase(line.find_last_not_of(cppWhiteSpace) + 1);
     if (const std::string_view own = instName(instance); own != instance.name())

@@ -3,7 +3,10 @@
 
 #include "libcdb/cdb.h"
 #include "libcpp/cpp_streamwriter.h"
+#include "translators/common/freshNames.h"
 #include "translators/common/nameList.h"
+
+#include <map>
 
 namespace io {
 
@@ -12,6 +15,9 @@ inline NameList cdlNames(const char* list)
 {
     return NameList(list, cppWhiteSpace);
 }
+
+/// `text` with '_' for each white space, '=' and ';', which a word of CDL cannot hold.
+std::string cdlWord(std::string_view text);
 
 /// The master's "type"; empty when it has none.
 std::string_view typeOf(const cdb::cellView& master);
@@ -78,8 +84,12 @@ public:
     std::string netName(std::string_view name) const;
     /// The name under which an instance of that view is written.
     std::string_view instName(const cdb::inst& instance) const;
-    /// The name under which a cell is written.
+    /// The name under which a cell is written. Two cells never share one.
     std::string_view cellName(const cdb::cellView& view);
+    /// A net for an open terminal, that no other net of the view has: "unconnected_N", or one named after the
+    /// instance and its pin.
+    std::string openNet();
+    std::string openNet(const cdb::inst& instance, std::string_view pin);
 
     /// Begins a line that `writeWrapped` continues.
     void beginLine(std::string_view prefix, std::string_view name);
@@ -105,7 +115,12 @@ private:
     /// Names that CDL cannot carry, and what is written for them.
     cppStringMap<std::string> m_netNames;
     std::unordered_map<const cdb::inst*, std::string> m_instNames;
+    /// The names of the view's nets, pins and the nets that stand for open terminals.
+    FreshNames m_nets;
+    size_t m_numOpenNets = 0;
+    std::map<std::pair<const cdb::inst*, std::string>, std::string> m_openNets;
     cppStringMap<std::string> m_cellNames;
+    FreshNames m_cells;
 };
 
 } // namespace io

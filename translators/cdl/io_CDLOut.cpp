@@ -4,6 +4,8 @@
 #include "translators/cdl/cdlDevices.h"
 #include "translators/cdl/cdlParasitics.h"
 
+#include <set>
+
 namespace {
 
 using Names = std::vector<std::string_view>;
@@ -78,6 +80,13 @@ Names pinsInOwnOrder(const cdb::cellView& view)
     for (const cdb::pin* pin : io::pinsByDirection(view))
         names.emplace_back(pin->name());
     return names;
+}
+
+/// Whether the writers call the cell but define it nowhere.
+bool isUndefined(const cdb::cellView& master)
+{
+    const char* action = master.dbGetStringProp("nlAction");
+    return action && cppIsEqual(action, "ignore");
 }
 
 /// The pin order of the netlist that defines an abstract: a library's own, read with the cell's LEF, or null.
@@ -210,6 +219,11 @@ private:
         if (names.empty() && master.pins().empty())
             return ownTerminals(instance, master);
         std::erase_if(names, [&](std::string_view name) { return m_out.globals.contains(name); });
+        // A cell that no netlist defines has as many pins as its longest call; each call keeps its own nodes.
+        if (isUndefined(master)) {
+            while (!names.empty() && !instance.dbFindInstPinByName(names.back()))
+                names.pop_back();
+        }
         return names;
     }
 
@@ -232,13 +246,8 @@ private:
     /// An open terminal gets a node of its own, so that the others neither shift nor short.
     std::string nodeOn(const cdb::inst& instance, std::string_view pin)
     {
-        if (const cdb::instPin* terminal = instance.dbFindInstPinByName(pin))
-            return m_out.netName(terminal->getNet()->name());
-        while (true) {
-            std::string name = "unconnected_" + std::to_string(m_numUnconnected++);
-            if (!m_view.dbFindNetByName(name))
-                return name;
-        }
+        const cdb::instPin* terminal = instance.dbFindInstPinByName(pin);
+        return terminal ? m_out.netName(terminal->getNet()->name()) : m_out.openNet();
     }
 
     void writeModel(const cdb::inst& instance, const cdb::cellView& master)
@@ -289,12 +298,25 @@ private:
                                     m_options.formats.isFormat(name));
     }
 
+    // A reader splits a line at white space, and a parameter at its first '='. Such characters are
+    // replaced, and each parameter that had them is reported once.
     void writeParameter(const cdb::dbProp& property, double scale)
     {
-        m_out << ' ' << property.name;
-        if (property.type() != cdb::PropType::Bool) {
+        const std::string name = io::cdlWord(property.name);
+        const auto* text = std::get_if<std::string>(&property.value);
+        const std::string value = text ? io::cdlWord(*text) : std::string();
+        m_out << ' ' << name;
+        if (text)
+            m_out << '=' << value;
+        else if (property.type() != cdb::PropType::Bool) {
             m_out << '=';
             writeScaled(property, scale);
+        }
+        if ((name != property.name || (text && value != *text)) &&
+            m_unsplitParameters.insert(property.name).second) {
+            const std::string original = property.name + (text ? '=' + *text : "");
+            db::warn("Parameter %s in cell %s is written as %s\n", original.c_str(), m_view.cellName(),
+                     (name + (text ? '=' + value : "")).c_str());
         }
     }
 
@@ -345,7 +367,7 @@ private:
     const Options& m_options;
     const cdb::cellView& m_view;
     io::CdlParasitics m_parasitics;
-    size_t m_numUnconnected = 0;
+    std::set<std::string> m_unsplitParameters;
     /// The abstracts whose calls have been warned of.
     std::unordered_set<const cdb::cellView*> m_guessedOrders;
 };

@@ -243,10 +243,13 @@ void io_HNLOut::writeWithoutFormat(const cdb::inst& instance)
     db::warn("No NLPDeviceFormat property found for instance %s, master %s!\n", instance.name(),
              instance.cellName());
     const auto netName = [&](std::string_view net) { return m_out->netName(net); };
+    const auto openNet = [&](const cdb::inst& open, std::string_view pin) {
+        return m_out->openNet(open, pin);
+    };
     *m_out << m_out->instName(instance) << ' ';
     if (const auto definition = m_definitions.find(instance.cellName()); definition != m_definitions.end()) {
         for (const cdb::pin* pin : definition->second.pins)
-            *m_out << cdb::nlpTerminalNets(instance, pin->name(), netName) << ' ';
+            *m_out << cdb::nlpTerminalNets(instance, pin->name(), netName, openNet) << ' ';
     } else {
         for (const cdb::instPin* terminal : instance.instPins())
             *m_out << netName(terminal->getNet()->name()) << ' ';

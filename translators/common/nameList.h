@@ -1,12 +1,12 @@
 #pragma once
 
+#include "libcpp/cpp_hash.h"
 #include "libcpp/cpp_string.h"
-
-#include <algorithm>
 
 namespace io {
 
-/// The names that the host gave in one string, in their order.
+/// The names that the host gave in one string, in their order. A writer asks whether each of millions of
+/// objects is named, so `contains` takes the same time however many names there are.
 class NameList {
 public:
     NameList() = default;
@@ -15,12 +15,16 @@ public:
     explicit NameList(const char* list, std::string_view separators = ", \t\n\v\f\r")
     {
         for (const std::string_view name : cppSplit(list ? list : "", separators))
-            m_names.emplace_back(name);
+            add(name);
     }
 
-    void add(std::string_view name) { m_names.emplace_back(name); }
+    void add(std::string_view name)
+    {
+        m_names.emplace_back(name);
+        m_set.emplace(name);
+    }
 
-    bool contains(std::string_view name) const { return std::ranges::find(m_names, name) != m_names.end(); }
+    bool contains(std::string_view name) const { return m_set.contains(name); }
     bool empty() const { return m_names.empty(); }
     auto begin() const { return m_names.begin(); }
     auto end() const { return m_names.end(); }
@@ -36,6 +40,7 @@ public:
 
 private:
     std::vector<std::string> m_names;
+    cppStringSet m_set;
 };
 
 } // namespace io

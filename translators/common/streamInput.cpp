@@ -44,18 +44,48 @@ cdb::library& CellResolver::receiverOf(const CellMapRecord& record)
     return *lib;
 }
 
+std::string CellResolver::freeNameFor(const std::string& cleaned)
+{
+    int& suffix = m_nextSuffix.try_emplace(cleaned, 1).first->second;
+    std::string name;
+    do
+        name = cleaned + "_" + std::to_string(suffix++);
+    while (m_holders.contains(name));
+    return name;
+}
+
+bool CellResolver::moveAside(const std::string& name)
+{
+    const auto held = m_holders.find(name);
+    const Holder holder = held->second;
+    const std::string moved = freeNameFor(holder.cleaned);
+    const cdb::cell* cell = target().dbFindCellByName(name);
+    if (m_map.find(name) || m_map.find(moved) || target().dbFindCellByName(moved) ||
+        (cell && (cell->cellViews().size() != 1 || cell->cellViews().front()->viewName() != m_viewName)))
+        return false;
+    target().dbRenameCell(name, moved);
+    m_holders.erase(held);
+    m_holders.emplace(moved, holder);
+    m_cellNames[holder.asInFile] = moved;
+    db::warnNoPrompt("%s cell name %s reads as %s, which another cell of the file has; it is named %s\n",
+                     m_format, cppPrintable(holder.asInFile).c_str(), holder.cleaned.c_str(), moved.c_str());
+    return true;
+}
+
 const std::string& CellResolver::cellNameOf(std::string_view asInFile, const std::string& cleaned)
 {
     if (const auto found = m_cellNames.find(asInFile); found != m_cellNames.end())
         return found->second;
-    std::string name = cleaned;
-    for (int suffix = 1; !m_namesTaken.insert(name).second; ++suffix)
-        name = cleaned + "_" + std::to_string(suffix);
+    // A holder of the name that is not this name of the file has a cleaned name.
+    const bool isTaken = m_holders.contains(cleaned);
+    const bool isOwn = asInFile == cleaned;
+    const std::string name = !isTaken || (isOwn && moveAside(cleaned)) ? cleaned : freeNameFor(cleaned);
     if (name != cleaned) {
         db::warnNoPrompt("%s cell name %s reads as %s, which another cell of the file has; it is named %s\n",
                          m_format, cppPrintable(asInFile).c_str(), cleaned.c_str(), name.c_str());
     }
-    return m_cellNames.emplace(asInFile, std::move(name)).first->second;
+    m_holders.emplace(name, Holder{std::string(asInFile), cleaned});
+    return m_cellNames.emplace(asInFile, name).first->second;
 }
 
 CellResolver::Opened CellResolver::open(const std::string& name, const cdb::Date& created,

@@ -25,9 +25,10 @@ public:
                  const char* format);
 
     /// The cell that a name of the file stands for, given as it stands in the file and as the reader has
-    /// cleaned it. Names that clean into one stay apart: the first that is seen keeps the cleaned name, and
-    /// each later one gets a name of its own, with a warning. Definitions and references alike come here
-    /// first, so that each reference finds its own definition.
+    /// cleaned it. Names that clean into one stay apart: a name that the file holds as it stands keeps it,
+    /// and a cleaned one keeps the cleaned name until the file names that cell itself. Each other gets a
+    /// name of its own, with a warning; one that has cells and placements already takes them along.
+    /// Definitions and references alike come here first, so that each reference finds its own definition.
     const std::string& cellNameOf(std::string_view asInFile, const std::string& cleaned);
 
     /// Opens the view for the definition of `name`, by the map and the duplicate policy, and dates it.
@@ -45,11 +46,25 @@ private:
     /// Null when the record's library is not open.
     cdb::library* libraryOf(const CellMapRecord& record) const;
     cdb::library& receiverOf(const CellMapRecord& record);
+    /// `cleaned` with the first suffix that no name of the file has been given.
+    std::string freeNameFor(const std::string& cleaned);
+    /// Moves the cell that a cleaned name of the file was given aside, so that the file's own name `name`
+    /// can have it. False when its contents cannot follow: a cell map names either name, or the library
+    /// holds a cell of the new name or other views of the cell.
+    bool moveAside(const std::string& name);
+
+    /// A name given to a name of the file.
+    struct Holder {
+        std::string asInFile;
+        std::string cleaned;
+    };
 
     std::vector<cdb::library*> m_libraries;
-    /// The cell names given to the names of the file, and those taken.
+    /// The cell names given to the names of the file, and who has each.
     cppStringMap<std::string> m_cellNames;
-    cppStringSet m_namesTaken;
+    cppStringMap<Holder> m_holders;
+    /// By cleaned name, the suffix to try first: all below it are taken.
+    cppStringMap<int> m_nextSuffix;
     std::string m_viewName;
     CellMap m_map;
     Duplicates m_duplicates;
@@ -61,6 +76,13 @@ struct NameAttributes {
     int net = -1;
     int device = -1;
     int instance = -1;
+
+    /// Whether a property of that attribute names something. Of several properties of one attribute on an
+    /// element, the last is the one that counts.
+    bool carriesName(int attribute) const
+    {
+        return attribute >= 0 && (attribute == net || attribute == device || attribute == instance);
+    }
 
     /// Gives `object` of `view` the net, device name or instance name that a property holds, if it holds one.
     void apply(cdb::cellView& view, cdb::dbObj& object, int attribute, std::string_view value) const;

@@ -41,6 +41,21 @@ NameList unquotedNames(const char* list)
     return NameList(names.c_str());
 }
 
+void reportNoCellToWrite(const cdb::library& lib, const NameList& views, const NameList& cells, bool allCells)
+{
+    const std::string viewList = views.joined();
+    if (allCells)
+        db::error("Library %s has no cell with a view in viewlist '%s'; nothing is written, and the file is "
+                  "left as it was\n",
+                  lib.libName(), viewList.c_str());
+    else if (cells.empty())
+        db::error("The cell list names no cell; nothing is written, and the file is left as it was\n");
+    else
+        db::error("No cell of the list '%s' has a view in viewlist '%s'; nothing is written, and the file is "
+                  "left as it was\n",
+                  cells.joined().c_str(), viewList.c_str());
+}
+
 ViaCells::~ViaCells()
 {
     for (const cdb::cellView* view : m_generated)

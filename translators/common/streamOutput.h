@@ -20,6 +20,11 @@ struct LayerFilter {
 /// The names in `list`, which may be null, without their quotation marks.
 NameList unquotedNames(const char* list);
 
+/// Reports as an error that a write of `lib` found no cell to write, and why: the cell list named none or
+/// none of those it named, or no cell has a view of the list. The file is then left as it was.
+void reportNoCellToWrite(const cdb::library& lib, const NameList& views, const NameList& cells,
+                         bool allCells);
+
 /// The cells that stand for vias in a file. Those that it has to make are gone when it is.
 class ViaCells {
 public:

@@ -22,28 +22,47 @@ std::optional<int64_t> Units::roundedArea(double area) const
     return std::abs(product) < 0x1p63 ? std::optional<int64_t>(std::llround(product)) : std::nullopt;
 }
 
-void setRule(cdb::techFile& tech, LayerRule rule, int layer, double value)
+namespace {
+
+void reportOutOfRange(std::string_view ruleName, const std::string& layers, double value)
+{
+    db::error("The value %g of rule %.*s on %s is out of range, and is not stored\n", value,
+              int(ruleName.size()), ruleName.data(), layers.c_str());
+}
+
+} // namespace
+
+void setRule(cdb::techFile& tech, LayerRule rule, std::string_view ruleName, int layer, double value)
 {
     const Units units(tech);
+    const std::optional<int64_t> converted =
+        rule == LayerRule::Area ? units.roundedArea(value) : std::optional<int64_t>(units.rounded(value));
+    if (!converted)
+        return reportOutOfRange(ruleName, cppFormat("layer %s", tech.getLayerName(layer)), value);
+
     cdb::Layer& record = tech.editLayer(layer);
     switch (rule) {
     case LayerRule::Width:
-        record.width = units.rounded(value).value_or(record.width);
+        record.width = int(*converted);
         break;
     case LayerRule::Spacing:
-        record.spacing = units.rounded(value).value_or(record.spacing);
+        record.spacing = int(*converted);
         break;
     case LayerRule::Area:
-        record.area = units.roundedArea(value).value_or(record.area);
+        record.area = *converted;
         break;
     }
 }
 
-void setRule(cdb::techFile& tech, PairRule rule, int first, int second, double value)
+void setRule(cdb::techFile& tech, PairRule rule, std::string_view ruleName, int first, int second,
+             double value)
 {
     const auto length = Units(tech).rounded(value);
-    if (!length)
-        return;
+    if (!length) {
+        return reportOutOfRange(
+            ruleName, cppFormat("layers %s and %s", tech.getLayerName(first), tech.getLayerName(second)),
+            value);
+    }
     switch (rule) {
     case PairRule::Spacing:
         return tech.set2LayerSpacing(first, second, *length);

@@ -38,9 +38,11 @@ private:
 enum class LayerRule { Width, Spacing, Area };
 enum class PairRule { Spacing, Enclosure, Extension };
 
-/// Stores a rule that is given in user units. A value that is out of range stores nothing.
-void setRule(cdb::techFile& tech, LayerRule rule, int layer, double value);
-void setRule(cdb::techFile& tech, PairRule rule, int first, int second, double value);
+/// Stores a rule that is given in user units. A value that is out of range stores nothing, and is reported
+/// with the rule's name as the file gives it.
+void setRule(cdb::techFile& tech, LayerRule rule, std::string_view ruleName, int layer, double value);
+void setRule(cdb::techFile& tech, PairRule rule, std::string_view ruleName, int first, int second,
+             double value);
 
 /// The type of a layer that has this function. The dialects differ in what else they take for an implant.
 std::optional<lyrType> layerTypeOf(std::string_view function,

@@ -14,6 +14,9 @@ namespace io {
 namespace {
 
 constexpr unsigned recordStart = 0;
+constexpr unsigned handle = 5;
+constexpr unsigned extrusionX = 210;
+constexpr unsigned extrusionZ = 230;
 /// In an MTEXT, what follows this code is an embedded object that uses the same codes again.
 constexpr unsigned embeddedObject = 101;
 
@@ -60,7 +63,13 @@ void DxfGroups::add(unsigned code, const std::string& value)
         fail(m_open.type + " with the value " + std::string(cppTrim(value)) + " of group code " +
              std::to_string(code));
     if (code == embeddedObject && m_open.type == "MTEXT")
-        m_open.isOfInterest = false;
+        m_open.isEmbedded = true;
+    if (m_open.isEmbedded)
+        return;
+    if (code == handle)
+        m_open.handle = std::string(cppTrim(value));
+    if (code >= extrusionX && code <= extrusionZ && code % 10 == 0)
+        m_open.extrusion[(code - extrusionX) / 10] = toNumber(value);
     if (!m_open.isOfInterest)
         return;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "translators/dxf/dxfOcs.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -21,6 +23,13 @@ public:
     double number(unsigned code) const { return has(code) ? m_ended.numbers.at(code) : 0; }
     /// Whether it is an LWPOLYLINE without points, for which dxflib repeats those of the one before.
     bool isEmptyPolyline() const { return m_ended.type == "LWPOLYLINE" && m_ended.occurrences.empty(); }
+    /// Its extrusion (DXF groups 210, 220 and 230), which dxflib does not deliver with every entity.
+    const DxfOcs::Vector& extrusion() const { return m_ended.extrusion; }
+    /// Its type and, where it has one, its handle, to name it in a message.
+    std::string name() const
+    {
+        return m_ended.handle.empty() ? m_ended.type : m_ended.type + ' ' + m_ended.handle;
+    }
 
     bool sawSection() const { return m_sawSection; }
     bool sawEndOfFile() const { return m_sawEndOfFile; }
@@ -28,7 +37,11 @@ public:
 private:
     struct Record {
         std::string type;
+        std::string handle;
+        DxfOcs::Vector extrusion = {0, 0, 1};
         bool isOfInterest = false;
+        /// Inside the object that an MTEXT embeds, whose groups are not the record's own.
+        bool isEmbedded = false;
         std::map<unsigned, double> numbers;
         /// The counts that the record announces, and how often each counted code occurs.
         std::map<unsigned, int64_t> counts;

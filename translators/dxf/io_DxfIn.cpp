@@ -138,6 +138,21 @@ int io_DxfIn::toLength(double value)
     return dbRound(units);
 }
 
+io::DxfOcs io_DxfIn::entityOcs()
+{
+    const io::DxfOcs::Vector& extrusion = m_groups.extrusion();
+    const io::DxfOcs ocs(extrusion);
+    if (!ocs.isFlat()) {
+        m_tiltWarnings([&] {
+            db::warn("%s on layer %s in cell %s has the extrusion (%g %g %g), which does not lie along the z "
+                     "axis: it is read as it falls on the drawing's plane\n",
+                     m_groups.name().c_str(), attributes.getLayer().c_str(), m_view->cellName(), extrusion[0],
+                     extrusion[1], extrusion[2]);
+        });
+    }
+    return ocs;
+}
+
 int io_DxfIn::quarterTurnsOf(double degrees, const char* kind, const std::string& name)
 {
     constexpr double tolerance = 0.0001;
@@ -152,22 +167,25 @@ int io_DxfIn::quarterTurnsOf(double degrees, const char* kind, const std::string
 }
 
 // DXF turns the grid of an array with the insert's rotation, but not with its mirroring or scale.
-Grid io_DxfIn::gridOf(const DL_InsertData& insert, int turns)
+Grid io_DxfIn::gridOf(const DL_InsertData& insert, int turns, double rowSpacing)
 {
     // A spacing too large to convert is taken to be in database units already.
     const auto toPitch = [this](double spacing) {
         return dbFits(spacing * m_lib->dbuPerUU()) ? toLength(spacing) : dbTruncate(spacing);
     };
     const Grid own = {io::arrayCount(insert.rows, insert.name), io::arrayCount(insert.cols, insert.name),
-                      toPitch(insert.rowSp), toPitch(insert.colSp)};
+                      toPitch(rowSpacing), toPitch(insert.colSp)};
     return own.turned(turns);
 }
 
 void io_DxfIn::addInsert(const DL_InsertData& insert)
 {
-    const int turns = quarterTurnsOf(insert.angle, "instance", insert.name);
+    // Seen from below, the block is mirrored about the axis of its rotation, and its rows run the other way.
+    const io::DxfOcs ocs = entityOcs();
+    const double mirror = ocs.isMirrored() ? -1 : 1;
+    const int turns = quarterTurnsOf(ocs.toWcsAngle(insert.angle), "instance", insert.name);
     double sx = insert.sx;
-    double sy = insert.sy;
+    double sy = mirror * insert.sy;
     if (sx == 0 || sy == 0) {
         db::error("Instance %s has a scale of 0, which leaves nothing of it; 1 is taken\n",
                   insert.name.c_str());
@@ -181,9 +199,10 @@ void io_DxfIn::addInsert(const DL_InsertData& insert)
         db::warn("Instance %s with magnification other than 1!\n", insert.name.c_str());
 
     const MasterName master = {m_lib->libName(), insert.name, "layout"};
-    const Point origin = toPoint(insert.ipx, insert.ipy);
+    const Point origin = toPoint(ocs, insert.ipx, insert.ipy, insert.ipz);
     if (insert.rows <= 1 && insert.cols <= 1)
         m_view->dbCreateInst(master, origin, orient, magnification);
     else
-        m_view->dbCreateArray(master, origin, orient, magnification, gridOf(insert, turns));
+        m_view->dbCreateArray(master, origin, orient, magnification,
+                              gridOf(insert, turns, mirror * insert.rowSp));
 }

@@ -9,7 +9,7 @@
 
 #include <exception>
 
-/// Receives a DXF drawing from dxflib: `DL_Dxf().in(fileName, &reader)`. The drawing becomes the "layout"
+/// Receives a DXF drawing from dxflib: `io::readDxf(fileName, reader)`. The drawing becomes the "layout"
 /// view of one cell, and each block that of a cell of its name. The import is complete when the reader is
 /// destroyed.
 class LAYOUTIO_API io_DxfIn : public DL_CreationAdapter {
@@ -82,6 +82,9 @@ private:
         int layer;
         bool isClosed;
         int width;
+        /// The system of the vertices, which lie at this height in it.
+        io::DxfOcs ocs;
+        double elevation;
         std::vector<cdb::Point> points;
         /// Whether every piece so far is a half circle.
         bool isAllHalfCircles = true;
@@ -102,7 +105,16 @@ private:
     /// In database units; a value beyond their range is reported.
     int toLength(double value);
     cdb::Point toPoint(double x, double y) { return {toLength(x - m_baseX), toLength(y - m_baseY)}; }
-    cdb::Grid gridOf(const DL_InsertData& insert, int turns);
+    /// The same of a point of an entity's own coordinate system.
+    cdb::Point toPoint(const io::DxfOcs& ocs, double x, double y, double z)
+    {
+        const auto [wcsX, wcsY] = ocs.toWcs(x, y, z);
+        return toPoint(wcsX, wcsY);
+    }
+    /// The coordinate system of the entity being delivered. One that does not lie in the drawing's plane is
+    /// reported.
+    io::DxfOcs entityOcs();
+    cdb::Grid gridOf(const DL_InsertData& insert, int turns, double rowSpacing);
     void createPolyline(Polyline& polyline);
 
     cdb::library* m_lib = nullptr;
@@ -116,5 +128,6 @@ private:
     std::optional<Polyline> m_polyline;
     bool m_isFilled = false;
     io::WarningLimit m_rangeErrors{io::WarningLimit::NoticeFollowsLast};
+    io::WarningLimit m_tiltWarnings{io::WarningLimit::NoticeFollowsLast};
     int m_exceptionsAtStart = std::uncaught_exceptions();
 };

@@ -15,6 +15,8 @@ enum GroupCode : unsigned {
     DirectionX = 11,
     PointY = 20,
     DirectionY = 21,
+    PointZ = 30,
+    Elevation = 38,
     StartWidth = 40,
     TextHeight = 40,
     EndWidth = 41,
@@ -24,6 +26,8 @@ enum GroupCode : unsigned {
 };
 
 constexpr int closedPolylineFlag = 1;
+/// A 3D polyline, a mesh or a polyface gives its points in the drawing's own coordinates.
+constexpr int spatialPolylineFlags = 8 | 16 | 64;
 constexpr double degreesPerRadian = 180 / std::numbers::pi;
 
 /// Horizontal: 0 left, 1 centre, 2 right. Vertical: 0 baseline, 1 bottom, 2 middle, 3 top.
@@ -93,23 +97,37 @@ void io_DxfIn::addCircle(const DL_CircleData& circle)
 {
     if (circle.radius < 0)
         return skip("CIRCLE", "radius", circle.radius);
-    m_view->dbCreateCircle(toPoint(circle.cx, circle.cy), toLength(circle.radius), filledLayer());
+    const io::DxfOcs ocs = entityOcs();
+    m_view->dbCreateCircle(toPoint(ocs, circle.cx, circle.cy, circle.cz), toLength(circle.radius),
+                           filledLayer());
 }
 
 void io_DxfIn::addArc(const DL_ArcData& arc)
 {
     if (arc.radius < 0)
         return skip("ARC", "radius", arc.radius);
-    const double sweep = arc.angle2 - arc.angle1;
+    // An arc runs counter-clockwise in its own system, and so clockwise in the drawing where that is
+    // mirrored.
+    const io::DxfOcs ocs = entityOcs();
+    double start = arc.angle1;
+    double end = arc.angle2;
+    if (!ocs.isWcs()) {
+        start = ocs.toWcsAngle(ocs.isMirrored() ? arc.angle2 : arc.angle1);
+        end = ocs.toWcsAngle(ocs.isMirrored() ? arc.angle1 : arc.angle2);
+        start = start < 0 ? start + 360 : start;
+    }
+    const double sweep = end - start;
     const int radius = toLength(arc.radius);
-    m_view->dbCreateArc(toPoint(arc.cx, arc.cy), radius, radius, arc.angle1, sweep < 0 ? sweep + 360 : sweep,
-                        entityLayer());
+    m_view->dbCreateArc(toPoint(ocs, arc.cx, arc.cy, arc.cz), radius, radius, start,
+                        sweep < 0 ? sweep + 360 : sweep, entityLayer());
 }
 
 void io_DxfIn::addEllipse(const DL_EllipseData& ellipse)
 {
     if (ellipse.ratio <= 0)
         return skip("ELLIPSE", "axis ratio", ellipse.ratio);
+    // Its centre and axis are given in the drawing's coordinates, whatever its extrusion.
+    entityOcs();
     // The end of the major axis is given relative to the centre.
     int xRadius = toLength(std::abs(ellipse.mx));
     int yRadius = toLength(std::abs(ellipse.my));
@@ -123,7 +141,8 @@ void io_DxfIn::addEllipse(const DL_EllipseData& ellipse)
 void io_DxfIn::addSolid(const DL_SolidData& solid)
 {
     // The corners are given in the order of a Z; a triangle repeats its last one.
-    const auto corner = [&](int i) { return toPoint(solid.x[i], solid.y[i]); };
+    const io::DxfOcs ocs = entityOcs();
+    const auto corner = [&](int i) { return toPoint(ocs, solid.x[i], solid.y[i], solid.z[i]); };
     std::vector<Point> outline = {corner(0), corner(1), corner(3)};
     if (solid.x[2] != solid.x[3] || solid.y[2] != solid.y[3])
         outline.push_back(corner(2));
@@ -145,14 +164,23 @@ void io_DxfIn::addPolyline(const DL_PolylineData& polyline)
         if (m_groups.number(code) != 0)
             width = m_groups.number(code);
     }
-    m_polyline = {filledLayer(), (polyline.flags & closedPolylineFlag) != 0, toLength(std::abs(width)), {}};
+    // The vertices of a flat polyline stand at the height of the polyline in its own system.
+    const bool isSpatial = (polyline.flags & spatialPolylineFlags) != 0;
+    const io::DxfOcs ocs = isSpatial ? io::DxfOcs() : entityOcs();
+    const double elevation = isSpatial ? 0 : m_groups.number(m_groups.has(Elevation) ? Elevation : PointZ);
+    m_polyline = {filledLayer(),
+                  (polyline.flags & closedPolylineFlag) != 0,
+                  toLength(std::abs(width)),
+                  ocs,
+                  elevation,
+                  {}};
 }
 
 void io_DxfIn::addVertex(const DL_VertexData& vertex)
 {
     if (!m_polyline)
         return;
-    m_polyline->points.push_back(toPoint(vertex.x, vertex.y));
+    m_polyline->points.push_back(toPoint(m_polyline->ocs, vertex.x, vertex.y, m_polyline->elevation));
     m_polyline->isAllHalfCircles &= vertex.bulge == 1.0;
 }
 
@@ -166,7 +194,7 @@ void io_DxfIn::endEntity()
 
 void io_DxfIn::createPolyline(Polyline& polyline)
 {
-    auto& [layer, isClosed, width, points, isAllHalfCircles] = polyline;
+    auto& [layer, isClosed, width, ocs, elevation, points, isAllHalfCircles] = polyline;
     if (width != 0 && points.size() == 2 && isAllHalfCircles) {
         // A donut without a hole, which is how a filled circle is drawn.
         const Point centre = points[0].shifted((int64_t(points[1].x) - points[0].x) / 2,
@@ -189,8 +217,10 @@ void io_DxfIn::createPolyline(Polyline& polyline)
 
 void io_DxfIn::addText(const DL_TextData& text)
 {
-    const int turns = quarterTurnsOf(text.angle * degreesPerRadian, "text", text.text);
-    m_view->dbCreateLabel(toPoint(text.ipx, text.ipy), text.text, makeOrient(turns, false), text.height,
+    const io::DxfOcs ocs = entityOcs();
+    const int turns = quarterTurnsOf(ocs.toWcsAngle(text.angle * degreesPerRadian), "text", text.text);
+    m_view->dbCreateLabel(toPoint(ocs, text.ipx, text.ipy, text.ipz), text.text,
+                          makeOrient(turns, ocs.isMirrored()), text.height,
                           alignOfJustification(text.hJustification, text.vJustification), Layer::Text);
 }
 
@@ -198,6 +228,8 @@ void io_DxfIn::addText(const DL_TextData& text)
 // record.
 void io_DxfIn::addMText(const DL_MTextData& text)
 {
+    // Its place and its direction are given in the drawing's coordinates.
+    entityOcs();
     const auto number = [this](GroupCode code) { return m_groups.number(code); };
     const double degrees = m_groups.has(DirectionX)
                                ? std::atan2(number(DirectionY), number(DirectionX)) * degreesPerRadian

@@ -68,6 +68,7 @@ struct Element {
     double magnification = 1;
     uint16_t columns = 0;
     uint16_t rows = 0;
+    /// The last value of each attribute that names something.
     std::vector<std::pair<uint16_t, std::string>> properties;
 };
 

@@ -379,7 +379,17 @@ std::string Reader::gdsReadPropValue()
 
 void Reader::gdsReadElementProperty()
 {
-    addCellProperty(m_element.properties.emplace_back(m_attribute, gdsReadPropValue()).second);
+    std::string value = gdsReadPropValue();
+    addCellProperty(value);
+    // The element keeps only what names it, so that a file that repeats properties cannot fill memory.
+    if (!m_options.attributes.carriesName(m_attribute))
+        return;
+    auto& properties = m_element.properties;
+    const auto same = std::ranges::find(properties, m_attribute, &std::pair<uint16_t, std::string>::first);
+    if (same != properties.end())
+        same->second = std::move(value);
+    else
+        properties.emplace_back(m_attribute, std::move(value));
 }
 
 void Reader::addCellProperty(const std::string& value)

@@ -58,14 +58,33 @@ std::vector<PCellProperty> pcellBlock(const cdb::cellView& view)
     return block;
 }
 
+/// Whether any of `views` has a shape or via on one of the `nets`.
+bool hasNetShapes(std::span<cdb::cellView* const> views, const NameList& nets)
+{
+    return std::ranges::any_of(views, [&](const cdb::cellView* view) {
+        return std::ranges::any_of(nets, [&](const std::string& name) {
+            const cdb::net* net = view->dbFindNetByName(name);
+            return net && !net->shapes().empty();
+        });
+    });
+}
+
 } // namespace
 
 void Writer::write()
 {
     const std::vector<cdb::cellView*> structures = selectStructures(m_lib, m_options, m_viaCells);
-    // A cell list that names no cell has been reported, and an empty library must not replace the file.
-    if (structures.empty() && !m_options.allCells)
-        return m_stream.discard();
+    // A file without a cell, or without a shape of the nets asked for, would replace one that has them.
+    if (structures.empty()) {
+        m_stream.discard();
+        return reportNoCellToWrite(m_lib, m_options.views, m_options.cells, m_options.allCells);
+    }
+    if (m_options.nets && !hasNetShapes(structures, *m_options.nets)) {
+        m_stream.discard();
+        return db::error("No cell written has a shape or via on the nets '%s'; nothing is written, and the "
+                         "file is left as it was\n",
+                         m_options.nets->joined().c_str());
+    }
     writeHeader();
     const std::unordered_set<cdb::cellView*> viaCells(m_viaCells.used().begin(), m_viaCells.used().end());
     for (cdb::cellView* view : structures) {

@@ -6,6 +6,8 @@
 
 #include <unordered_map>
 
+class geom_EdgeLayer;
+
 namespace io::gds {
 
 /// One write of one stream.
@@ -58,10 +60,11 @@ private:
     void writeLabel(const cdb::label& label, Pairs pairs);
     void writePolygon(const cdb::polygon& polygon, Pairs pairs);
     void writeTrapezoids(const cdb::shape& shape, int layer, cdb::PointSpan outline, Pairs pairs);
+    void writeWirePieces(const cdb::path& path, cdb::PointSpan points, Pairs pairs, size_t limit);
+    void writeAreaAsTrapezoids(const cdb::shape& shape, const geom_EdgeLayer& area, Pairs pairs);
     void writePath(const cdb::path& path, Pairs pairs);
     void writePathPieces(const cdb::path& path, Pairs pairs, size_t limit);
     void writeRoundPieces(const cdb::path& path, cdb::PointSpan points, Pairs pairs, size_t limit);
-    void writeOutlinePieces(const cdb::path& path, cdb::PointSpan points, Pairs pairs, size_t limit);
     void writeSegment(const cdb::segment& segment, Pairs pairs);
     void writeLine(const cdb::line& line, Pairs pairs);
     void writeEllipse(const cdb::ellipse& ellipse, Pairs pairs);

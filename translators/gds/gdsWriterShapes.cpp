@@ -3,6 +3,7 @@
 
 #include "libcpp/cpp_exception.h"
 #include "libgeom/geom_Boolean.h"
+#include "translators/gds/gdsPieces.h"
 
 namespace io::gds {
 namespace {
@@ -11,11 +12,6 @@ using cdb::PathStyle;
 
 /// A boundary repeats its first point.
 constexpr size_t maxOutlinePoints = maxPoints - 1;
-
-/// The most points that the outline of one stretch of a wire has: up to three at each corner on each edge,
-/// and two round ends when the wire is one stretch long.
-constexpr size_t capPoints = cdb::Stroke::capPoints;
-constexpr size_t stretchOutlinePoints = 4 * 3 + 2 * capPoints;
 
 /// Older tools refuse shapes with more vertices than these.
 constexpr size_t traditionalPathLimit = 200;
@@ -183,6 +179,43 @@ void Writer::writeTrapezoids(const cdb::shape& shape, int layer, cdb::PointSpan 
     cdb::compressPoints(points, true);
     geom_EdgeLayer area;
     area.AddPolygon(points);
+    writeAreaAsTrapezoids(shape, area, pairs);
+}
+
+void Writer::writeWirePieces(const cdb::path& path, cdb::PointSpan points, Pairs pairs, size_t limit)
+{
+    // The outline of a wire crosses itself where the wire turns sharply. Merged, it is the wire's area as
+    // the engine's Booleans and compare see it: simple polygons, with holes where the wire encloses
+    // something. One without holes is cut along lines between its own vertices, so that no corner is
+    // rounded; one with holes, or where that finds no way, into trapezoids.
+    geom_EdgeLayer outline;
+    outline.AddPolygon(path.stroke().outline(points));
+    geom_PolygonReporter merged;
+    geom_Boolean::Merge(outline, merged);
+    const geom_EdgeLayer& area = merged.getBaseLayer();
+    for (size_t first = 0, end = 1; first < area.size(); first = end++) {
+        while (end < area.size() && cdb::doubleArea(area[end]) < 0)
+            ++end;
+        std::optional<std::vector<std::vector<cdb::Point>>> pieces;
+        if (end == first + 1 && area[first].size() <= limit)
+            pieces.emplace(1, std::vector<cdb::Point>(area[first].begin(), area[first].end()));
+        else if (end == first + 1)
+            pieces = piecesOf(area[first], limit);
+        if (pieces) {
+            for (const std::vector<cdb::Point>& piece : *pieces)
+                writeBoundaries(&path, piece, pairs);
+            continue;
+        }
+        geom_EdgeLayer polygon;
+        polygon.isOriented = true;
+        for (size_t contour = first; contour < end; ++contour)
+            polygon.AddPolygon(area[contour]);
+        writeAreaAsTrapezoids(path, polygon, pairs);
+    }
+}
+
+void Writer::writeAreaAsTrapezoids(const cdb::shape& shape, const geom_EdgeLayer& area, Pairs pairs)
+{
     gdsTrapReporter reporter;
     geom_Boolean::Traplize(area, reporter);
     for (const cdb::GdsPair& pair : pairs) {
@@ -242,9 +275,10 @@ void Writer::writePathPieces(const cdb::path& path, Pairs pairs, size_t limit)
     if (points.size() == 1)
         points.push_back(points.front());
 
-    const size_t outlineLimit = std::min(limit, maxOutlinePoints);
-    if (!isOctilinear(points) && path.width() > 0 && outlineLimit >= stretchOutlinePoints)
-        return writeOutlinePieces(path, points, pairs, outlineLimit);
+    // Where a wire turns at other angles, the ends of path pieces would have their corners off the grid, and
+    // pieces cut from its outline would cross themselves where it turns sharply.
+    if (!isOctilinear(points) && path.width() > 0)
+        return writeWirePieces(path, points, pairs, std::min(limit, maxOutlinePoints));
     if (path.stroke().style == PathStyle::Round)
         return writeRoundPieces(path, points, pairs, limit);
 
@@ -275,30 +309,6 @@ void Writer::writeRoundPieces(const cdb::path& path, cdb::PointSpan points, Pair
         piece.push_back(points[i]);
     }
     writePaths(path, piece, path.stroke(), pairs);
-}
-
-void Writer::writeOutlinePieces(const cdb::path& path, cdb::PointSpan points, Pairs pairs, size_t limit)
-{
-    // Where a wire turns at other angles, the corners of a piece's end lie on the wire's edge but off the
-    // grid, and rounding them leaves slivers inside or outside of it. So each piece is written as the wire's
-    // own outline between two of its corners, cut across each by the corner's points on either edge that
-    // belong to the piece: it has only points of the wire's outline. A cut corner is not all of the corner,
-    // so two pieces share a whole stretch, and each corner lies whole within one of them.
-    const size_t last = points.size() - 1;
-    // Most corners have one point on each edge.
-    const size_t span = (limit - 2 * capPoints) / 2;
-    for (size_t from = 0;;) {
-        size_t to = std::min(last, from + span);
-        std::vector<cdb::Point> outline = path.stroke().outline(points, from, to);
-        while (outline.size() > limit && to > from + 2) {
-            to = from + std::max<size_t>(2, (to - from) * limit / outline.size() * 9 / 10);
-            outline = path.stroke().outline(points, from, to);
-        }
-        writeBoundaries(&path, outline, pairs);
-        if (to == last)
-            return;
-        from = to - 1;
-    }
 }
 
 void Writer::writeSegment(const cdb::segment& segment, Pairs pairs)

@@ -123,6 +123,13 @@ cdb::shape& io_DefIn::createShape(const defiPoints& points, int layer) const
     return *design().dbCreatePolygon(vertices, layer);
 }
 
+void io_DefIn::warnOfNoWidth(int layer)
+{
+    if (m_layersWithoutWidth.insert(layer).second)
+        db::warn("Wires on layer %s have no width, and are kept as lines without area\n",
+                 tech().getLayerName(layer));
+}
+
 void io_DefIn::parseDividerChar(const std::string& character)
 {
     library().dividerChar = character;

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <set>
+
 /// Reads a DEF file into one cell view of a library, the design. The LEF files that go with it are read
 /// first. The unit scale is the process's, so only one DEF file can be read at a time.
 class LAYOUTIO_API io_DefIn : public io_LefDefBase, private LefDefParser::defrCallbacks {
@@ -44,6 +46,9 @@ public:
     const QStringList& viewList() const { return m_viewList; }
 
     /// Database units per DEF unit, as the last UNITS statement gave them.
+    /// Warns, once for each layer, of a wire that has no width.
+    void warnOfNoWidth(int layer);
+
     static double m_UnitsScale;
     /// Scales a DEF distance; throws when the result is no coordinate.
     static int unitsToDBU(int64_t distance) { return coordinate(double(distance) * m_UnitsScale); }
@@ -118,4 +123,5 @@ private:
     /// The section that is being read.
     std::unique_ptr<Section> m_section;
     int m_trackNumber = 0;
+    std::set<int> m_layersWithoutWidth;
 };

@@ -20,8 +20,9 @@ bool isDiagonal(cdb::Point from, cdb::Point to)
 void checkReach(cdb::PointSpan points, const cdb::Stroke& stroke)
 {
     const auto [beginReach, endReach] = stroke.reach();
-    double reach = std::max(
-        {(std::abs(double(stroke.width)) + 1) / 2, std::abs(double(beginReach)), std::abs(double(endReach))});
+    // The edges of an odd width lie half a unit further out, on the grid.
+    const int64_t halfWidth = (std::abs(int64_t(stroke.width)) + 1) / 2;
+    double reach = double(std::max({halfWidth, std::abs(int64_t(beginReach)), std::abs(int64_t(endReach))}));
     // The corners of a diagonal wire stand further out along the axes, by at most a factor of the root of 2.
     if (std::ranges::adjacent_find(points, isDiagonal) != points.end())
         reach = std::ceil(reach * std::numbers::sqrt2);
@@ -94,6 +95,11 @@ cdb::viaInst* io_DefInWiring::createVia(const std::string& name, cdb::Point plac
 cdb::path& io_DefInWiring::createWire(cdb::PointSpan points, const cdb::Stroke& stroke, bool maySegment) const
 {
     checkReach(points, stroke);
+    // A segment is an area, which a wire without width would make empty; a path keeps its centre line.
+    if (stroke.width == 0) {
+        m_reader.warnOfNoWidth(m_layer);
+        maySegment = false;
+    }
     cdb::cellView& design = m_reader.design();
     cdb::path* wire = nullptr;
     if (!maySegment || points.size() > 2 || isDiagonal(points[0], points[1]))

@@ -103,6 +103,11 @@ void io_LefOut::writeLef(bool technology, bool allMacros, const char* powerNets,
                 writeMacro(abstract, powerNets, groundNets);
         }
     }
+    if (m_entries == 0) {
+        m_out->discard();
+        return db::error("Library %s has no technology, site or macro to write; %s is left as it was\n",
+                         m_library->libName(), m_fileName.c_str());
+    }
     *m_out << "END LIBRARY\n";
     m_out->close();
 }
@@ -129,6 +134,7 @@ void io_LefOut::writeTechnology()
     }
     for (const cdb::via& via : m_library->vias()) {
         if (via.getViaDefault()) {
+            ++m_entries;
             *m_out << "VIA " << via.name() << " DEFAULT\n";
             writeViaBody(via, "");
         }
@@ -139,6 +145,7 @@ void io_LefOut::writeTechnology()
 
 void io_LefOut::writeLayer(int number)
 {
+    ++m_entries;
     const cdb::Layer& layer = m_library->tech()->layerTable(number);
     cppStreamWriter& out = *m_out;
     out << "LAYER " << layerName(number) << "\n    TYPE " << layerTypeWord(layer.type) << " ;\n";
@@ -169,6 +176,7 @@ void io_LefOut::writeNonDefRules()
 {
     cppStreamWriter& out = *m_out;
     for (const cdb::nonDefRule& rule : m_library->nonDefRules()) {
+        ++m_entries;
         out << "NONDEFAULTRULE " << rule.name() << '\n';
         io::writeRuleLayers(out, *m_library->tech(), rule, "WIREEXTENSION",
                             [this](int distance) { return microns(distance); });
@@ -204,6 +212,7 @@ void io_LefOut::writeSize(const cdb::Rect& boundary)
 void io_LefOut::writeSite(cdb::cellView* view)
 {
     cppCheckPointer(view, "cellView");
+    ++m_entries;
     *m_out << "SITE " << view->cellName() << '\n';
     writeStringProp("SYMMETRY", *view, "symmetry");
     writeClass(*view);
@@ -214,6 +223,7 @@ void io_LefOut::writeSite(cdb::cellView* view)
 void io_LefOut::writeMacro(cdb::cellView* view, const char* powerNets, const char* groundNets)
 {
     cppCheckPointer(view, "cellView");
+    ++m_entries;
     const cdb::Rect outline = outlineOf(*view);
     cppStreamWriter& out = *m_out;
     out << "MACRO " << view->cellName() << '\n';

@@ -24,7 +24,8 @@ public:
 
     /// Writes the whole file and closes it: the technology if asked for, the sites, and as macros either
     /// every "abstract" view or, when there is one and `allMacros` is off, the constructor's cell view. The
-    /// pins named in `powerNets` and `groundNets`, between blanks or commas, get those uses.
+    /// pins named in `powerNets` and `groundNets`, between blanks or commas, get those uses. When there is
+    /// none of these to write, it reports an error and leaves the file that was there.
     void writeLef(bool technology, bool allMacros, const char* powerNets, const char* groundNets,
                   bool portPerShape, bool nonDefaultRules);
 
@@ -63,4 +64,6 @@ private:
     int m_exceptionsBefore = std::uncaught_exceptions();
     bool m_portPerShape = false;
     bool m_nonDefaultRules = false;
+    /// The layers, vias, rules, sites and macros written.
+    size_t m_entries = 0;
 };

@@ -30,10 +30,10 @@ Writer::Writer(oaWrite& out, const WriteOptions& options)
 void Writer::write()
 {
     selectCells();
-    // A cell list that names no cell has been reported. Unclosed, the new file is removed, and the file that
-    // was there stays.
-    if (m_queue.empty() && !m_options.allCells)
-        return;
+    // A file without a cell would replace one that has them. Unclosed, the new file is removed, and the file
+    // that was there stays.
+    if (m_queue.empty())
+        return reportNoCellToWrite(m_lib, m_options.views, m_options.cells, m_options.allCells);
     collectTexts();
     for (const char* name : standardProperties)
         m_propNames.numberOf(name);

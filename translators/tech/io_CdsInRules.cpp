@@ -72,9 +72,9 @@ bool CdsReader::parseSpacingRule(const Items& fields)
         return false;
 
     if (hasOneLayer)
-        setRule(*m_tech, *rule, first, *value);
+        setRule(*m_tech, *rule, fields[0].text(), first, *value);
     else if (rule == LayerRule::Spacing)
-        setRule(*m_tech, PairRule::Spacing, first, second, *value);
+        setRule(*m_tech, PairRule::Spacing, fields[0].text(), first, second, *value);
     return true;
 }
 
@@ -97,9 +97,9 @@ bool CdsReader::parseOrderedSpacingRule(const Items& fields)
 
     const std::string_view rule = fields[0].text();
     if (rule == "minEnclosure" || rule == "minOppExtension")
-        setRule(*m_tech, PairRule::Enclosure, first, second, *value);
+        setRule(*m_tech, PairRule::Enclosure, rule, first, second, *value);
     else if (rule == "minOverlap" || rule == "minExtensionDistance")
-        setRule(*m_tech, PairRule::Extension, first, second, *value);
+        setRule(*m_tech, PairRule::Extension, rule, first, second, *value);
     return true;
 }
 

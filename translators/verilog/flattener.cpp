@@ -99,8 +99,11 @@ private:
     {
         Level& level = m_path.emplace_back(Level{top.insts().begin(), 0, {}});
         level.nets.reserve(top.getNumNets());
-        for (const cdb::net* net : top.nets())
-            level.nets[net] = m_flat.dbCreateNet(net->name());
+        // A supply that is no port is a constant, as it is below.
+        for (const cdb::net* net : top.nets()) {
+            level.nets[net] = net->isSupply() && net->pins().empty() ? createInnerNet(*net)
+                                                                     : m_flat.dbCreateNet(net->name());
+        }
         for (const cdb::pin* pin : top.pins())
             m_flat.dbCreatePin(pin->name(), level.nets[pin->getNet()], pin->direction())
                 ->setSpecial(pin->isSpecial());

@@ -10,18 +10,19 @@ namespace io {
 /// by its name, and a terminal moves once however long the chain.
 class NetJoiner {
 public:
-    /// The joined net is that of `kept`, unless the other is a supply. Joining the two supplies is an error.
+    /// The joined net is that of `kept`, unless the other is a supply. Joining a supply of power and one of
+    /// ground is an error.
     void join(cdb::net* kept, cdb::net* other)
     {
         kept = survivor(kept);
         other = survivor(other);
         if (kept == other)
             return;
-        if (kept->isSupply() && other->isSupply()) {
+        if (kept->isSupply() && other->isSupply() && kept->use() != other->use()) {
             db::error("An assign shorts the supply nets %s and %s\n", kept->name(), other->name());
             return;
         }
-        if (other->isSupply())
+        if (other->isSupply() && !kept->isSupply())
             std::swap(kept, other);
         m_joinedTo[other] = kept;
         m_absorbed.push_back(other);

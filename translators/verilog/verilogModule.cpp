@@ -71,8 +71,12 @@ VerilogPorts VerilogModule::createPinsAndNets(const Supplies& supplies)
     VerilogPorts ports;
     for (const std::string_view name : m_ports) {
         std::vector<const cdb::pin*>& pins = ports[std::string(name)];
-        for (cdb::net* net : createNets(name))
-            pins.push_back(m_view->dbCreatePin(net->name(), net, m_directions[name]));
+        const VerilogRange* range = rangeOf(name);
+        for (cdb::net* net : createNets(name)) {
+            cdb::pin* pin = m_view->dbCreatePin(net->name(), net, m_directions[name]);
+            pin->setDeclaredBit(range && *range != singleBit);
+            pins.push_back(pin);
+        }
     }
     for (cdb::net* net : {supplies.createPower(*m_view), supplies.createGround(*m_view)}) {
         // A supply that the module does not declare reaches it everywhere, as a global net, and is no port.
@@ -81,8 +85,12 @@ VerilogPorts VerilogModule::createPinsAndNets(const Supplies& supplies)
         pin->setSpecial(pin->isSpecial() || !isDeclared);
         ports.insert({net->name(), {pin}});
     }
-    for (const std::string_view name : std::exchange(m_wires, {}))
-        createNets(name);
+    for (const auto& [name, use] : std::exchange(m_wires, {})) {
+        for (cdb::net* net : createNets(name)) {
+            if (use != cdb::SignalUse::Signal)
+                net->setUse(use);
+        }
+    }
     return ports;
 }
 

@@ -49,7 +49,8 @@ public:
     bool setDirection(std::string_view name, db_PinDirection direction);
     /// Throws a `VerilogFault` for a vector that has been declared with another range.
     void declareVector(std::string_view name, VerilogRange range);
-    void addWire(std::string_view name) { m_wires.push_back(name); }
+    /// A wire of the use Power or Ground is a supply1 or supply0.
+    void addWire(std::string_view name, cdb::SignalUse use) { m_wires.emplace_back(name, use); }
 
     /// Makes the pins and nets when all declarations are in, and returns the ports.
     VerilogPorts createPinsAndNets(const Supplies& supplies);
@@ -65,7 +66,7 @@ private:
 
     cdb::cellView* m_view;
     std::vector<std::string_view> m_ports;
-    std::vector<std::string_view> m_wires;
+    std::vector<std::pair<std::string_view, cdb::SignalUse>> m_wires;
     std::unordered_map<std::string_view, db_PinDirection> m_directions;
     std::unordered_map<std::string_view, VerilogRange> m_vectors;
 };

@@ -58,8 +58,12 @@ void VerilogParser::pass1()
         processModuleHeader();
     else if (!m_current)
         throw VerilogFault("Statement '" + std::string(first.text) + "' outside a module");
-    else if (m_lexer.accept("wire") || m_lexer.accept("supply0") || m_lexer.accept("supply1"))
-        processWire();
+    else if (m_lexer.accept("wire"))
+        processWire(cdb::SignalUse::Signal);
+    else if (m_lexer.accept("supply1"))
+        processWire(cdb::SignalUse::Power);
+    else if (m_lexer.accept("supply0"))
+        processWire(cdb::SignalUse::Ground);
     else if (m_lexer.accept("input"))
         processInOut(db_PinDirection::Input);
     else if (m_lexer.accept("output"))
@@ -125,14 +129,14 @@ void VerilogParser::processInOut(db_PinDirection direction)
     m_lexer.expectEnd();
 }
 
-void VerilogParser::processWire()
+void VerilogParser::processWire(cdb::SignalUse use)
 {
     const std::optional<VerilogRange> range = getDeclaredRange();
     do {
         const std::string_view name = m_lexer.getName();
         if (range)
             declareVector(name, *range);
-        m_current->module.addWire(name);
+        m_current->module.addWire(name, use);
     } while (m_lexer.accept(","));
     m_lexer.expectEnd();
 }

@@ -39,7 +39,8 @@ private:
     void pass1();
     void processModuleHeader();
     void processInOut(db_PinDirection direction);
-    void processWire();
+    /// Also a supply, which is a wire with a constant.
+    void processWire(cdb::SignalUse use);
     void processEndModule();
     void endUnclosedModule();
     std::optional<VerilogRange> getDeclaredRange();

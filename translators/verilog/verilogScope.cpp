@@ -37,12 +37,18 @@ bool isItsOwnNet(const cdb::pin& pin)
     return cppIsEqual(pin.name(), pin.getNetName());
 }
 
+/// Whether the view is a module as the reader made it, whose pins stand in the order of its ports.
+bool isReadFromVerilog(const cdb::cellView& view)
+{
+    return cppIsEqual(view.viewName(), "verilog");
+}
+
 /// The range of the indices: the highest first, or, when `keepsOrder`, in the order in which they come where
 /// they run one by one. Nothing when they leave a gap or repeat, and for one bit alone, which is more often
-/// an escaped name than a vector.
-std::optional<businfo> rangeOf(const std::vector<int>& indices, bool keepsOrder)
+/// an escaped name than a vector, unless it `isDeclared` one.
+std::optional<businfo> rangeOf(const std::vector<int>& indices, bool keepsOrder, bool isDeclared = false)
 {
-    if (indices.size() < 2)
+    if (indices.size() < (isDeclared ? 1u : 2u))
         return std::nullopt;
     const auto [low, high] = std::ranges::minmax(indices);
     if (int64_t(high) - low + 1 != std::ssize(indices) ||
@@ -65,6 +71,11 @@ std::string verilogName(std::string_view name)
     // Not even an escaped name can hold white space.
     std::ranges::replace_if(
         text, [](unsigned char c) { return c <= ' '; }, '_');
+    // "d\[3\]" is the name `\d[3] `, as DEF spells it and as the reader keeps it beside a vector d.
+    for (const std::string_view bracket : {"\\[", "\\]"}) {
+        for (size_t at = 0; (at = text.find(bracket, at)) != text.npos; ++at)
+            text.erase(at, 1);
+    }
     return needsEscaping(text) ? '\\' + text + ' ' : text;
 }
 
@@ -78,6 +89,9 @@ std::string portNameOf(std::string_view pinName)
 std::string withSquareBrackets(std::string_view name)
 {
     std::string text(name);
+    // Other angle brackets, as those of `\i<n `, are part of the name.
+    if (!asBit(name) && !cdb::busbits(name).isRange)
+        return text;
     std::ranges::replace(text, '<', '[');
     std::ranges::replace(text, '>', ']');
     return text;
@@ -167,9 +181,18 @@ std::vector<VerilogScope::BitVector> VerilogScope::findBitVectors(const cdb::cel
     // By base name: the indices of the pins, or else of the nets, in their order.
     std::map<std::string_view, std::pair<std::vector<const cdb::pin*>, std::vector<int>>> pinBits;
     std::map<std::string_view, std::vector<int>> netBits;
+    // A module read from Verilog tells which pins are the bits of its vectors, and it keeps the others, such
+    // as `\r[0] `, apart. Elsewhere, a library's pins D<0>, D<1>... are a vector as much as D[0], D[1]...
+    // are, where a module of the file has a port for each.
+    const bool isDeclared = isReadFromVerilog(view);
+    const auto isBitPin = [&](const cdb::pin& pin) {
+        const std::string_view name = pin.name();
+        if (isDeclared)
+            return pin.isDeclaredBit();
+        return name.ends_with(']') || (declared == Declared::ByLibrary && name.ends_with('>'));
+    };
     for (const cdb::pin* pin : view.pins()) {
-        if (const auto bit =
-                std::string_view(pin->name()).ends_with(']') ? asBit(pin->name()) : std::nullopt) {
+        if (const auto bit = isBitPin(*pin) ? asBit(pin->name()) : std::nullopt) {
             auto& [pins, indices] = pinBits[bit->base];
             const bool fits = pins.empty() || (pins.front() && pins.front()->direction() == pin->direction());
             pins.push_back(fits && !isImplicitSupply(*pin) ? pin : nullptr);
@@ -177,6 +200,8 @@ std::vector<VerilogScope::BitVector> VerilogScope::findBitVectors(const cdb::cel
         }
     }
     for (const cdb::net* net : view.nets()) {
+        if (isDeclared && !net->pins().empty())
+            continue;
         if (const auto bit = std::string_view(net->name()).ends_with(']') ? asBit(net->name()) : std::nullopt)
             netBits[bit->base].push_back(bit->index);
     }
@@ -188,7 +213,8 @@ std::vector<VerilogScope::BitVector> VerilogScope::findBitVectors(const cdb::cel
     std::vector<BitVector> vectors;
     for (const auto& [base, bits] : pinBits) {
         const auto& [pins, indices] = bits;
-        const std::optional<businfo> range = rangeOf(indices, declared == Declared::InFile);
+        const std::optional<businfo> range =
+            rangeOf(indices, declared == Declared::InFile || isDeclared, isDeclared);
         if (range && isFree(base) && std::ranges::find(pins, nullptr) == pins.end())
             vectors.push_back({base, *range, pins});
     }

@@ -114,7 +114,7 @@ private:
 /// The name of the port for a pin or terminal, if that is free: "A" for `A<7:0>`, and "A_3_" for `A<3>`.
 std::string portNameOf(std::string_view pinName);
 
-/// `name` with square brackets for its angle brackets.
+/// `name` with square brackets for the angle brackets of its bit or range.
 std::string withSquareBrackets(std::string_view name);
 
 /// The range that gives a vector as many bits as `bits` has, and where it can the same indices.

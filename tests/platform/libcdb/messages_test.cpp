@@ -39,6 +39,9 @@ TEST_F(Messages, EachKindOfWarningOrErrorStopsAtTheLimitAndIsCountedAtTheEnd)
         db::warnNoPrompt("Skip writing cell c%d as no valid view found in viewlist '", i);
         db::msgNoPrompt("%s'\n", "layout");
         db::info("Reading line %d\n", i);
+        // A format that begins with a text is told apart by the words that begin it.
+        db::error("%s at line %d\n", cppFormat("Unknown keyword *|X%d", i).c_str(), i);
+        db::error("%s at line %d\n", "Too few fields", i);
         // Finished texts are told apart by their text.
         db::report(db::Severity::Warning, "the same\n");
         db::report(db::Severity::Warning, cppFormat("different %d\n", i));
@@ -53,6 +56,17 @@ TEST_F(Messages, EachKindOfWarningOrErrorStopsAtTheLimitAndIsCountedAtTheEnd)
     EXPECT_EQ(count("Unsupported token x at line "), 3U);
     EXPECT_EQ(count("as no valid view found in viewlist 'layout'\n"), 3U);
     EXPECT_EQ(count("Reading line "), 10U);
+    EXPECT_EQ(std::ranges::count_if(
+                  errors, [](const std::string& e) { return e.starts_with("Unknown keyword *|X"); }),
+              3);
+    EXPECT_EQ(std::ranges::count_if(errors,
+                                    [](const std::string& e) {
+                                        return e.starts_with("Too few fields at line ") &&
+                                               !e.ends_with("in all\n");
+                                    }),
+              3);
+    EXPECT_EQ(std::ranges::count(errors, "Unknown keyword ... at line ...: 10 in all\n"), 1);
+    EXPECT_EQ(std::ranges::count(errors, "Too few fields at line ...: 10 in all\n"), 1);
     EXPECT_EQ(std::ranges::count(warnings, "the same\n"), 3);
     EXPECT_EQ(count("different "), 10U);
     EXPECT_EQ(count("Further errors will be suppressed: Unsupported token ... at line ...\n"), 1U);

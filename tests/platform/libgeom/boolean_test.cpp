@@ -6,7 +6,14 @@
 
 #include <bitset>
 #include <cmath>
+#include <condition_variable>
+#include <fstream>
 #include <random>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -284,6 +291,96 @@ TEST(Tiles, NeitherTheGridNorThreadsNorSharedPolygonsChangeTheResult)
             ASSERT_EQ(plain.area(), whole.area()) << round;
         }
     }
+}
+
+/// Leaves room in the address space of this process for about `stacks` more thread stacks.
+void limitThreadStacks(int stacks)
+{
+    std::ifstream status("/proc/self/status");
+    rlim_t used = 0;
+    for (std::string word; status >> word;) {
+        if (word == "VmSize:" && status >> used)
+            used *= 1024;
+    }
+    rlimit stack{};
+    getrlimit(RLIMIT_STACK, &stack);
+    const rlim_t stackSize = stack.rlim_cur == RLIM_INFINITY ? rlim_t(8) << 20 : stack.rlim_cur;
+    const rlimit room{used + rlim_t(stacks) * stackSize, used + rlim_t(stacks) * stackSize};
+    setrlimit(RLIMIT_AS, &room);
+}
+
+/// How many threads can be started at once, up to `most`.
+int startableThreads(int most)
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool isReleased = false;
+    std::vector<std::thread> threads;
+    try {
+        while (int(threads.size()) < most) {
+            threads.emplace_back([&] {
+                std::unique_lock lock(mutex);
+                released.wait(lock, [&] { return isReleased; });
+            });
+        }
+    } catch (const std::system_error&) {
+    }
+    {
+        std::lock_guard lock(mutex);
+        isReleased = true;
+    }
+    released.notify_all();
+    for (std::thread& thread : threads)
+        thread.join();
+    return int(threads.size());
+}
+
+TEST(Tiles, HelpersThatCannotStartLeaveTheirTilesToTheOthers)
+{
+    Dice dice;
+    const Outlines a = dice.mixed(60, 60, 12), b = dice.mixed(60, 60, 12);
+    geom_Tiles tiles{.columns = 7, .rows = 5, .origin = {-50, -40}, .tileWidth = 13, .tileHeight = 17};
+    const Result alone = differences(a, b, tiles);
+
+    // A child process with room for a few threads asks for 32.
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(channel[0]);
+        std::string found;
+        try {
+            limitThreadStacks(6);
+            const int startable = startableThreads(32);
+            tiles.threads = 32;
+            const Result shared = differences(a, b, tiles);
+            found = std::to_string(startable) + ' ' + std::to_string(shared.polygons.size()) + ' ' +
+                    std::to_string(shared.area());
+        } catch (const std::exception& exception) {
+            found = exception.what();
+        }
+        const ssize_t written = write(channel[1], found.data(), found.size());
+        _exit(written == ssize_t(found.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string found;
+    char buffer[256];
+    for (ssize_t count; (count = read(channel[0], buffer, sizeof buffer)) > 0;)
+        found.append(buffer, size_t(count));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << found;
+
+    std::istringstream fields(found);
+    int startable = 0;
+    size_t polygons = 0;
+    double area = 0;
+    ASSERT_TRUE(fields >> startable >> polygons >> area) << found;
+    EXPECT_LT(startable, 31) << "the limit must leave some helpers without a thread";
+    EXPECT_EQ(polygons, alone.polygons.size());
+    EXPECT_EQ(area, alone.area());
 }
 
 TEST(Keyholes, CutsCrossNothingAndKeepTheArea)

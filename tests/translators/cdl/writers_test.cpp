@@ -1,5 +1,8 @@
 #include "tests/translators/cdl/cdlSupport.h"
 
+#include <chrono>
+#include <set>
+
 namespace {
 
 using namespace cdb;
@@ -158,6 +161,31 @@ TEST_F(CdlWriters, WhatIsReadIsWrittenBackUnchanged)
     EXPECT_EQ(withoutStamps(last), withoutStamps(out));
 }
 
+TEST_F(CdlWriters, ParametersWithBlanksAreWrittenSoThatTheyReadBack)
+{
+    // As a schematic of a PCB tool carries them on every part.
+    addPins(schematic("top"), "Y", db_PinDirection::Output);
+    addPins(symbol("R"), "1 2");
+    inst& resistor = place("top", symbol("R"), "r1", "1=PSON* 2=Y");
+    resistor.dbAddProp("Source Library", "C:\\PROGRAM FILES\\LIB.OLB");
+    resistor.dbAddProp("Value", "10k;1%");
+    resistor.dbAddProp("a=b", 2);
+    place("top", symbol("R"), "r2", "1=Y 2=PSON*").dbAddProp("Source Library", "D:\\LIB 2");
+    const Strings lines = {"Xr1 PSON* Y R Source_Library=C:\\PROGRAM_FILES\\LIB.OLB Value=10k_1% a_b=2",
+                           "Xr2 Y PSON* R Source_Library=D:\\LIB_2"};
+    EXPECT_THAT(elements("write-cdl"), testing::UnorderedElementsAreArray(lines));
+    EXPECT_THAT(outcome.err,
+                HasSubstr("Parameter Source Library=C:\\PROGRAM FILES\\LIB.OLB in cell top is written "
+                          "as Source_Library=C:\\PROGRAM_FILES\\LIB.OLB\n"));
+    EXPECT_THAT(outcome.err, Not(HasSubstr("D:")));
+
+    const std::string again = tempPath("again.cdl");
+    ASSERT_THAT(runSteps({"library", "second", "read-cdl", out, "write-cdl", again, "--cell", "top"}),
+                Succeeds());
+    EXPECT_EQ(statementsIn(again), statementsIn(out));
+    EXPECT_THAT(sameCircuit(out, again, "top"), testing::StartsWith("same"));
+}
+
 TEST_F(CdlWriters, ACallOfALefMacroHasThePinsOfItsLibrarysNetlistOrElseOfItsLef)
 {
     const std::string lef = writeFile(
@@ -237,9 +265,9 @@ TEST_F(CdlWriters, EveryLineIsWrittenWithItsOwnLetterAndACallOfWhatNoFileDefines
         writeFile("in.cdl", ".subckt other a b c d\nM1 a b c d pfet w=1u\nQ1 a b c npn\n"
                             ".ends\n.subckt cell A Z vdd gnd\n"
                             "Xp Z A vdd vdd pfet m=1 w=1.12u\nXq Z A gnd npn\n"
-                            "Mn Z A gnd gnd other w=1u\nX0 Z A / kit W=0.21u\n.ends\n");
+                            "Mn Z A gnd gnd other w=1u\nX0 Z A / kit W=0.21u\nX1 A kit\n.ends\n");
     const Strings lines = {"Xp Z A vdd vdd pfet m=1 w=1.12e-06", "Xq Z A gnd npn",
-                           "Mn Z A gnd gnd other w=1e-06", "X0 Z A kit W=2.1e-07"};
+                           "Mn Z A gnd gnd other w=1e-06", "X0 Z A kit W=2.1e-07", "X1 A kit"};
     const std::string again = tempPath("again.cdl");
     const std::string hnl = tempPath("out.hnl");
     ASSERT_THAT(runSteps({"read-cdl",       netlist,   "write-cdl",    out,       "--cell",  "cell",
@@ -252,8 +280,9 @@ TEST_F(CdlWriters, EveryLineIsWrittenWithItsOwnLetterAndACallOfWhatNoFileDefines
         std::erase_if(written, [](const std::string& line) { return line[0] == '.'; });
         EXPECT_EQ(written, lines) << file;
     }
-    EXPECT_THAT(statementsIn(hnl),
-                testing::IsSupersetOf({"Xp Z A vdd vdd pfet", "Mn Z A gnd gnd other", "X0 Z A kit"}));
+    EXPECT_THAT(statementsIn(hnl), testing::IsSupersetOf({"Xp Z A vdd vdd pfet", "Mn Z A gnd gnd other",
+                                                          "X0 Z A kit", "X1 A kit"}));
+    EXPECT_THAT(sameCircuit(netlist, out, "cell"), testing::StartsWith("same"));
 }
 
 TEST_F(CdlWriters, ParasiticsAreLumpedAndThresholded)
@@ -366,6 +395,90 @@ TEST_F(CdlWriters, NamesThatCdlCannotCarryAreWrittenAsOneWordEach)
         writeFile("drawn.cdl", ".subckt cap p n\nC1 p n 1p\n.ends\n"
                                ".subckt top a b\nX1 a m cap\nX2 m b cap\nX3 x b cap\n.ends\n");
     EXPECT_EQ(compareNetlists(drawn, out, "top"), "same 3");
+}
+
+TEST_F(CdlWriters, TwoCellsAreNeverWrittenUnderOneName)
+{
+    // Both clean to a_, which is also the name of a cell of another library.
+    for (const char* cell : {"a=", "a;"}) {
+        symbol(cell, "NLPDeviceFormat", "X[@instName] [|A] [@cellName]");
+        addPins(schematic(cell), "A");
+    }
+    place("top", symbol("a="), "i1", "A=x");
+    place("top", symbol("a;"), "i2", "A=y");
+    place("top", symbol("a;"), "i3", "A=z");
+    db::createLib("other")->dbOpenCellView("a_", "symbol", 'w');
+
+    const Strings calls = {"Xi1 x a__1", "Xi2 y a__2", "Xi3 z a__2"};
+    EXPECT_THAT(elements("write-cdl"), testing::UnorderedElementsAreArray(calls));
+    EXPECT_THAT(write("write-hnl"), testing::IsSupersetOf({".SUBCKT a__1 A", ".SUBCKT a__2 A"}));
+    EXPECT_THAT(elements("write-hnl"), testing::UnorderedElementsAreArray(calls));
+
+    // The same, as modules.
+    const std::string cells =
+        writeFile("cells.cdl", ".subckt INV A Y VDD VSS\nM1 Y A VSS VSS n\n.ends\n.subckt BUF A Y VDD "
+                               "VSS\nM1 Y A VSS VSS n\n.ends\n");
+    const std::string modules =
+        writeFile("modules.v", "module \\a= (a, z); input a; output z; INV u(.A(a), .Y(z)); endmodule\n"
+                               "module \\a; (a, y); input a; output y; BUF u(.A(a), .Y(y)); endmodule\n"
+                               "module top(a, y, z); input a; output y, z;\n"
+                               "\\a=  i1(.a(a), .z(z)); \\a;  i2(.a(a), .y(y)); endmodule\n");
+    ASSERT_THAT(runSteps({"library", "modules", "read-cdl", cells, "read-verilog", modules, "write-cdl", out,
+                          "--cell", "top", "--view", "verilog"}),
+                Succeeds());
+    EXPECT_THAT(statementsIn(out), testing::IsSupersetOf({"Xi1 a VDD VSS z a__1", "Xi2 a VDD VSS y a__2"}));
+}
+
+TEST_F(CdlWriters, AnOpenTerminalGetsANetThatNoOtherHas)
+{
+    symbol("inv", "NLPDeviceFormat", "X[@instName] [|A] [|Y] [@cellName]");
+    addPins(schematic("inv"), "A Y");
+    addPins(symbol("buf"), "A Y");
+    // The output of u1 is called as the open input of u2 would be, and a pin as the output of u3 would be.
+    cellView& top = schematic("top");
+    place("top", symbol("inv"), "u1", "A=a Y=unconnected_u2_A");
+    place("top", symbol("inv"), "u2", "Y=y");
+    place("top", symbol("inv"), "u3", "A=b");
+    top.dbCreatePin("unconnected_u3_Y", top.dbCreateNet("c"), db_PinDirection::Output);
+    // Without a format, they are numbered past the names of nets and pins.
+    top.dbCreatePin("unconnected_0", top.dbCreateNet("d"), db_PinDirection::Input);
+    place("top", symbol("buf"), "u4", "Y=unconnected_1");
+    place("top", symbol("buf"), "u5", "A=e");
+
+    const Strings lines = {"Xu1 a unconnected_u2_A inv", "Xu2 unconnected_u2_A_1 y inv",
+                           "Xu3 b unconnected_u3_Y_1 inv", "Xu4 unconnected_2 unconnected_1 buf",
+                           "Xu5 e unconnected_3 buf"};
+    EXPECT_THAT(elements("write-cdl"), testing::UnorderedElementsAreArray(lines));
+    EXPECT_THAT(elements("write-hnl"), testing::IsSupersetOf(std::span(lines).first(3)));
+}
+
+TEST_F(CdlWriters, NamesAreMadeInLinearTime)
+{
+    // 20,000 names that clean to one word each; each once took as many tries as there were before it.
+    symbol("inv", "NLPDeviceFormat", "X[@instName] [|A] [@cellName]");
+    addPins(schematic("inv"), "A");
+    for (int number = 0; number < 20000; ++number) {
+        std::string name = "n";
+        for (int bit = 14; bit >= 0; --bit)
+            name += (number >> bit) & 1 ? '=' : ';';
+        place("top", symbol("inv"), name.c_str(), "")
+            .dbCreateInstPin(schematic("top").dbCreateNet(name), "A");
+    }
+    for (const char* step : {"write-cdl", "write-hnl"}) {
+        const auto start = std::chrono::steady_clock::now();
+        Strings lines = elements(step);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << step;
+        std::erase_if(lines, [](const std::string& line) { return !line.starts_with("Xn"); });
+        std::set<std::string> names;
+        std::set<std::string> nets;
+        for (const std::string& line : lines) {
+            const auto words = cppSplit(line);
+            names.emplace(words[0]);
+            nets.emplace(words[1]);
+        }
+        EXPECT_EQ(names.size(), 20000u) << step;
+        EXPECT_EQ(nets.size(), 20000u) << step;
+    }
 }
 
 TEST_F(CdlWriters, TheWalkFollowsTheViewListsAndDefinesACellOnce)

@@ -13,6 +13,7 @@ import ezdxf
 from ezdxf import recover
 from ezdxf.lldxf.encoding import decode_dxf_unicode
 from ezdxf.lldxf.validator import is_valid_layer_name
+from ezdxf.math import OCS, Vec3
 
 
 def dbu(value):
@@ -36,16 +37,28 @@ ORIENTATIONS = {(turned((1, 0), t), turned((0, sign), t)): t + (4 if sign < 0 el
                 for t in range(4) for sign in (1, -1)}
 
 
-def placement(dxf):
-    """The orientation, magnification and grid steps of an INSERT, which scales first and then turns."""
+def in_drawing(ocs, vector):
+    """A vector of an entity's own coordinate system in the drawing's, rounded to whole numbers."""
+    x, y, _ = ocs.to_wcs((*vector, 0))
+    return round(x), round(y)
+
+
+def orientation(ocs, x_image, y_image):
+    return ORIENTATIONS[in_drawing(ocs, x_image), in_drawing(ocs, y_image)]
+
+
+def placement(entity):
+    """The orientation, magnification and grid steps of an INSERT, which scales first and then turns, all in
+    its own coordinate system."""
+    dxf, ocs = entity.dxf, entity.ocs()
     quarter_turns = turns(dxf.rotation % 360)
     x_sign, y_sign = math.copysign(1, dxf.xscale), math.copysign(1, dxf.yscale)
-    orient = ORIENTATIONS[turned((x_sign, 0), quarter_turns), turned((0, y_sign), quarter_turns)]
+    orient = orientation(ocs, turned((x_sign, 0), quarter_turns), turned((0, y_sign), quarter_turns))
     # The grid turns with the insert, but is neither mirrored nor scaled.
     columns, rows = max(dxf.column_count, 1), max(dxf.row_count, 1)
     steps = [f"{count}x({dx},{dy})" for count, (dx, dy) in
-             ((columns, turned((dbu(dxf.column_spacing), 0), quarter_turns)),
-              (rows, turned((0, dbu(dxf.row_spacing)), quarter_turns))) if count > 1]
+             ((columns, in_drawing(ocs, turned((dbu(dxf.column_spacing), 0), quarter_turns))),
+              (rows, in_drawing(ocs, turned((0, dbu(dxf.row_spacing)), quarter_turns)))) if count > 1]
     return orient, f"{abs(dxf.xscale):.3f}", *sorted(steps)
 
 
@@ -55,14 +68,20 @@ def box(points):
 
 
 def polyline(entity, at):
+    # The vertices of a flat polyline lie at its elevation in its own coordinate system.
+    ocs = entity.ocs()
     if entity.dxftype() == "LWPOLYLINE":
         vertices = list(entity.get_points("xyb"))
         start, end = entity[-1][2:4]
         width, closed = end or start or entity.dxf.const_width, entity.closed
+        height = entity.dxf.elevation
     else:
         vertices = [(*v.dxf.location.vec2, v.dxf.bulge) for v in entity.vertices if v.dxf.flags & 192 != 128]
         width, closed = entity.dxf.default_end_width or entity.dxf.default_start_width, entity.is_closed
-    points = [at(vertex) for vertex in vertices]
+        height = entity.dxf.elevation.z
+        if not entity.is_2d_polyline:
+            ocs, height = OCS(), 0
+    points = [at(ocs.to_wcs((x, y, height))) for x, y, _ in vertices]
     if width and [vertex[2] for vertex in vertices] == [1, 1]:
         centre = [a + int((b - a) / 2) for a, b in zip(*points)]
         return "ellipse", *centre, dbu(width), dbu(width)
@@ -76,16 +95,24 @@ def shape(entity, at):
     if kind == "LINE":
         return "line", *at(dxf.start), *at(dxf.end)
     if kind == "CIRCLE":
-        return "ellipse", *at(dxf.center), dbu(dxf.radius), dbu(dxf.radius)
+        return "ellipse", *at(entity.ocs().to_wcs(dxf.center)), dbu(dxf.radius), dbu(dxf.radius)
     if kind == "ELLIPSE":
         x, y = dbu(abs(dxf.major_axis.x)), dbu(abs(dxf.major_axis.y))
         radii = (x, int(x * dxf.ratio + 1e-9)) if x > y else (int(y * dxf.ratio + 1e-9), y)
         return "ellipse", *at(dxf.center), *radii
     if kind == "ARC":
-        span = dxf.end_angle - dxf.start_angle
-        return "arc", *at(dxf.center), dbu(dxf.radius), f"{dxf.start_angle:.3f}", f"{span % 360:.3f}"
+        # An arc runs counter-clockwise in its own coordinate system, which may be seen from below.
+        centre = entity.ocs().to_wcs(dxf.center)
+        start, end = (entity.start_point - centre).angle_deg, (entity.end_point - centre).angle_deg
+        if entity.ocs().uz.z < 0:
+            start, end = end, start
+        if entity.ocs().transform:
+            start %= 360
+        else:
+            start = dxf.start_angle
+        return "arc", *at(centre), dbu(dxf.radius), f"{start:.3f}", f"{(end - start) % 360:.3f}"
     if kind == "SOLID":
-        return "polygon", *box([at(corner) for corner in entity.vertices()])
+        return "polygon", *box([at(corner) for corner in entity.wcs_vertices()])
     return polyline(entity, at) if kind in ("LWPOLYLINE", "POLYLINE") else None
 
 
@@ -95,10 +122,12 @@ def describe(entity, base):
 
     kind, dxf = entity.dxftype(), entity.dxf
     if kind == "INSERT":
-        return "insert", dxf.name, *at(dxf.insert), *placement(dxf)
+        return "insert", dxf.name, *at(entity.ocs().to_wcs(dxf.insert)), *placement(entity)
     if kind == "TEXT":
         align = 2 if dxf.halign > 2 else 3 * dxf.halign + min(3 - dxf.valign, 2)
-        return "label", *at(dxf.insert), turns(dxf.rotation), f"{dxf.height:.3f}", align
+        quarter_turns = turns(dxf.rotation % 360)
+        orient = orientation(entity.ocs(), turned((1, 0), quarter_turns), turned((0, 1), quarter_turns))
+        return "label", *at(entity.ocs().to_wcs(dxf.insert)), orient, f"{dxf.height:.3f}", align
     if kind == "MTEXT":
         row, column = divmod(dxf.attachment_point - 1, 3)
         return "label", *at(dxf.insert), turns(entity.get_rotation()), f"{dxf.char_height:.3f}", 3 * column + row

@@ -5,6 +5,7 @@ namespace {
 
 using namespace cdb;
 using namespace test;
+using testing::AllOf;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -153,6 +154,60 @@ TEST_F(DxfIn, InsertsAreScaledThenTurnedAndOnlyTheTurnMovesTheGrid)
     }
 }
 
+/// A header that makes ezdxf read the subclasses that it wants of an LWPOLYLINE or MTEXT.
+const std::string r2000 = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n";
+
+TEST_F(DxfIn, EntitiesSeenFromBelowLandMirroredWhereEzdxfAndKLayoutPutThem)
+{
+    // With the extrusion (0 0 -1), an entity's own x axis runs the other way, and so does an array's grid.
+    const std::string below = " 210 0 220 0 230 -1 ";
+    const std::string block =
+        "0 BLOCK 2 leaf 10 1 20 0 0 SOLID 8 L1D0 10 1 20 0 11 4 21 0 12 4 22 1 13 4 23 1 "
+        "0 ENDBLK";
+    const std::string entities =
+        "0 CIRCLE 8 L1D0 10 10 20 0 40 1" + below + "0 ARC 8 L1D0 10 20 20 5 40 2 50 10 51 100" + below +
+        "0 SOLID 8 L1D0 10 1 20 1 11 3 21 1 12 1 22 2 13 3 23 2" + below +
+        "0 LWPOLYLINE 100 AcDbEntity 8 L1D0 100 AcDbPolyline 90 3 70 1 10 30 20 0 10 34 20 0 10 34 20 3" +
+        below + "0 POLYLINE 8 L1D0 70 0 40 0.5 41 0.5" + below +
+        "0 VERTEX 10 40 20 0 0 VERTEX 10 45 20 2 0 SEQEND " + "0 TEXT 10 5 20 6 40 1 50 90 1 t" + below +
+        "0 MTEXT 100 AcDbEntity 100 AcDbMText 10 1 20 2 40 3 71 1 50 0 1 m" + below +
+        "0 INSERT 2 leaf 10 100 20 50" + below;
+    // KLayout mirrors the place of an array but not its grid, so the array is left to ezdxf.
+    const std::string array = "0 INSERT 2 leaf 10 0 20 -50 50 90 70 2 71 3 44 10 45 20" + below;
+
+    const std::string flat = writeFile("TOP.dxf", r2000 + drawing(entities, block));
+    tech().getLayerNum({1, 0}, true);
+    const std::string gds = tempPath("TOP.gds");
+    ASSERT_THAT(runSteps({"read-dxf", flat, "write-gds", gds}), Succeeds());
+    EXPECT_THAT(describe(lib()), AllOf(Contains("TOP ellipse -10000 0 1000 1000 L1D0"),
+                                       Contains("TOP insert leaf -100000 50000 6 1.000")));
+    EXPECT_TRUE(sameLayout(gds, flat, {"texts=none", "slack=5", "polylines=2"}));
+
+    const std::string arrayed = writeFile("arrayed.dxf", r2000 + drawing(entities + array, block));
+    ASSERT_THAT(read(readFile(arrayed)), Succeeds());
+    EXPECT_THAT(describe(lib()), Contains("TOP insert leaf 0 -50000 5 1.000 2x(0,10000) 3x(20000,0)"));
+    EXPECT_EQ(describe(lib()), describeWithEzdxf(arrayed));
+}
+
+TEST_F(DxfIn, AnEntityThatDoesNotLieFlatIsReadAsItFallsOnTheDrawingAndNamed)
+{
+    // A 3D polyline gives its points in the drawing's coordinates, whatever its extrusion.
+    const std::string dxf = writeFile(
+        "tilted.dxf", r2000 + drawing("0 CIRCLE 5 2A 8 a 10 10 20 0 30 1 40 1 210 0.6 220 0 230 0.8 "
+                                      "0 LWPOLYLINE 100 AcDbEntity 8 a 100 AcDbPolyline 90 2 38 2 10 0 20 0 "
+                                      "10 0 20 5 210 0 220 0.28 230 -0.96 "
+                                      "0 POLYLINE 8 a 70 8 210 0 220 1 230 0 0 VERTEX 10 1 20 2 30 3 "
+                                      "0 VERTEX 10 4 20 5 30 6 0 SEQEND"));
+    const Outcome outcome = read(readFile(dxf));
+    ASSERT_THAT(outcome, Succeeds());
+    EXPECT_EQ(describe(lib()), describeWithEzdxf(dxf));
+    EXPECT_EQ(outcome.err,
+              "warning: CIRCLE 2A on layer a in cell TOP has the extrusion (0.6 0 0.8), which does "
+              "not lie along the z axis: it is read as it falls on the drawing's plane\n"
+              "warning: LWPOLYLINE on layer a in cell TOP has the extrusion (0 0.28 -0.96), which "
+              "does not lie along the z axis: it is read as it falls on the drawing's plane\n");
+}
+
 TEST_F(DxfIn, LayersGetColoursFillsAndStreamPairs)
 {
     ASSERT_THAT(read(drawing("0 CIRCLE 8 off 40 1 0 HATCH 2 solid 0 CIRCLE 8 wire 62 300 40 1", "",
@@ -221,7 +276,9 @@ TEST_F(DxfIn, FaultsAreErrors)
         const char* message;
     } cases[] = {
         {"", "No DXF section"},
-        {"junk\nmore junk\n", "No DXF section"},
+        {"junk\nmore junk\n", "DXF line 1: the group code \"junk\" is not a number\n"},
+        {drawing("0 LINE 8 a xx 1 10 0"), "DXF line 21: the group code \"xx\" is not a number\n"},
+        {drawing("0 LINE 10 0 20 0 11 1 21 1 1.5 x"), "the group code \"1.5\" is not a number"},
         {whole.substr(0, whole.size() - 6), "ends before its EOF"},
         {drawing("", leaf + " " + leaf), "Cell already exists: leaf"},
         {drawing("0 INSERT 2 nowhere"), "Inst master nowhere is unbound!"},
@@ -238,7 +295,7 @@ TEST_F(DxfIn, FaultsAreErrors)
         {drawing("0 LWPOLYLINE 90 1073741824 10 0 20 0"), "bad count"},
         {drawing("0 LWPOLYLINE 90 1 10 0 20 0 10 1 20 1"), "announces 1 points and has 2"},
         {drawing("0 SPLINE 72 99999"), "announces 99999 points and has 0"},
-        {drawing("0 TEXT 1 " + std::string(1023, 'x')), "a value of 1023 or more characters"},
+        {drawing("0 TEXT 1 " + std::string(1023, 'x')), "DXF line 20: a line of 1023 characters"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = read(c.contents);
@@ -246,6 +303,10 @@ TEST_F(DxfIn, FaultsAreErrors)
         EXPECT_THAT(outcome.err, HasSubstr(c.message));
     }
     EXPECT_THAT(read(drawing("0 TEXT 1 " + std::string(1022, 'x'))), Succeeds());
+    // Codes may stand between blanks, and after the end of the drawing anything may follow.
+    std::string padded = drawing("0 LINE 10 0 20 0 11 1 21 1");
+    padded.replace(padded.find("\n10\n"), 4, "\n  10 \r\n");
+    EXPECT_THAT(read(padded + "\njunk\n"), Succeeds());
     for (const std::string& unreadable : {tempPath("missing"), tempPath("")})
         EXPECT_THAT(runLayoutio({"read-dxf", unreadable, "--cell", "a"}), ExitsWith(1));
 }

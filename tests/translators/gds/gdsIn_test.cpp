@@ -529,11 +529,16 @@ TEST_F(GdsIn, AJustificationFieldOf3IsReportedAndReadAs0)
     EXPECT_EQ(view("A").getNumShapes(), 16U);
 }
 
-TEST_F(GdsIn, EveryNameOfAnElementIsApplied)
+TEST_F(GdsIn, EveryNameOfAnElementIsAppliedAndTheLastOfEachCounts)
 {
-    const Gds named = boundary(
-        1, {{0, 0}, {9, 0}, {0, 9}},
-        {shorts(PROPATTR, {23}), text(PROPVALUE, "VDD"), shorts(PROPATTR, {7}), text(PROPVALUE, "M1")});
+    // Properties that name nothing are many, and long.
+    Gds others;
+    for (int i = 0; i < 1000; ++i)
+        others.bytes += Gds{shorts(PROPATTR, {5}), text(PROPVALUE, std::string(1000, 'x'))}.bytes;
+    const Gds named =
+        boundary(1, {{0, 0}, {9, 0}, {0, 9}},
+                 {shorts(PROPATTR, {23}), text(PROPVALUE, "OLD"), others, shorts(PROPATTR, {23}),
+                  text(PROPVALUE, "VDD"), shorts(PROPATTR, {7}), text(PROPVALUE, "M1"), others});
     const Gds placed = sref("B", 0, 0);
     const Gds withName =
         element(SREF, {text(SNAME, "B"), xy({{5, 5}}), shorts(PROPATTR, {23}), text(PROPVALUE, "GND"),
@@ -583,39 +588,53 @@ TEST_F(GdsIn, DuplicateStructuresFollowThePolicy)
     }
 }
 
-TEST_F(GdsIn, NamesThatCleanIntoOneStayApart)
+TEST_F(GdsIn, NamesThatCleanIntoOneStayApartAndTheFilesOwnNamesStand)
 {
     const struct {
-        std::string first, second;
+        std::vector<std::string> names;
         Strings options;
-        const char* cleaned;
-        const char* secondInMessage;
+        std::vector<std::string> cells;
     } cases[] = {
-        {"C\xe9LL", "C\xe8LL", {}, "CLL", "C\\xe8LL"},
-        {"inv", "INV", {"--case", "upper"}, "INV", "INV"},
-        {"CLL", "C\x01LL", {}, "CLL", "C\\x01LL"},
+        {{"C\xe9LL", "C\xe8LL", "C\xeaLL", "C\xebLL", "CLL"},
+         {},
+         {"CLL_4", "CLL_1", "CLL_2", "CLL_3", "CLL"}},
+        {{"C\xe9LL", "C\xe8LL", "CLL_1"}, {}, {"CLL", "CLL_2", "CLL_1"}},
+        {{"CLL", "C\x01LL", "CLL_1"}, {}, {"CLL", "CLL_2", "CLL_1"}},
+        {{"inv", "INV"}, {"--case", "upper"}, {"INV_1", "INV"}},
     };
     for (const auto& c : cases) {
-        db::closeLibs();
-        // Both are placed before they are defined, and the name that the second gets stands for a third cell.
-        const std::string renamed = c.cleaned + std::string("_1");
-        const Gds file = {structure("TOP", {sref(c.first, 0, 0), sref(c.second, 100, 0)}),
-                          structure(c.first, {square(1, 0, 0, 10)}),
-                          structure(c.second, {square(1, 0, 0, 20)}),
-                          structure(renamed, {square(1, 0, 0, 30)})};
-        const Outcome outcome = read(file, c.options);
-        ASSERT_THAT(outcome, Succeeds());
-        EXPECT_THAT(outcome.err,
-                    HasSubstr(cppFormat("name %s reads as %s, which another cell of the file has; "
-                                        "it is named %s\n",
-                                        c.secondInMessage, c.cleaned, renamed.c_str())));
-        EXPECT_EQ(linesWith(outcome, "is named"), 2U) << outcome.err;
-        EXPECT_THAT(outcome.err, Not(HasSubstr("overwriting")));
-        EXPECT_THAT(namesOf(lib().cells()),
-                    testing::UnorderedElementsAre("TOP", c.cleaned, renamed, renamed + "_1"));
-        for (const auto* placed : view("TOP").insts())
-            EXPECT_EQ(placed->getMaster()->bBox().width(), placed->origin().x == 0 ? 10 : 20) << c.first;
+        // TOP places each before, or after, all are defined; each has a square of its own size.
+        for (const bool placedFirst : {true, false}) {
+            db::closeLibs();
+            Gds placements;
+            Gds cells;
+            for (size_t i = 0; i < c.names.size(); ++i) {
+                placements.bytes += sref(c.names[i], int(100 * i), 0).bytes;
+                cells.bytes += structure(c.names[i], {square(1, 0, 0, int(10 * (i + 1)))}).bytes;
+            }
+            const Gds top = structure("TOP", placements);
+            const Gds file = placedFirst ? Gds{top, cells} : Gds{cells, top};
+            const Outcome outcome = read(file, c.options);
+            ASSERT_THAT(outcome, Succeeds());
+            EXPECT_THAT(outcome.err, Not(HasSubstr("overwriting")));
+            for (size_t i = 0; i < c.names.size(); ++i) {
+                const cdb::cellView* cell = lib().dbFindCellViewByName(c.cells[i], "layout");
+                ASSERT_NE(cell, nullptr) << c.cells[i];
+                EXPECT_EQ(cell->bBox().width(), int(10 * (i + 1))) << c.cells[i] << placedFirst;
+            }
+            for (const auto* placed : view("TOP").insts())
+                EXPECT_EQ(placed->getMaster()->bBox().width(), placed->origin().x / 10 + 10)
+                    << c.names.back();
+        }
     }
+    db::closeLibs();
+    const Outcome warned = read({structure("C\xe9LL", {}), structure("C\xe8LL", {}), structure("CLL", {})});
+    EXPECT_THAT(warned.err,
+                HasSubstr("gds cell name C\\xe9LL reads as CLL, which another cell of the file has; "
+                          "it is named CLL_2\n"));
+    EXPECT_THAT(warned.err,
+                HasSubstr("gds cell name C\\xe8LL reads as CLL, which another cell of the file has; "
+                          "it is named CLL_1\n"));
 
     // A structure that the file repeats is one cell still, by the duplicate policy.
     db::closeLibs();

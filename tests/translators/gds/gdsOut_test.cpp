@@ -60,6 +60,24 @@ private:
     int m_files = 0;
 };
 
+/// Whether two edges of the outline that do not follow one another share a point.
+bool crossesItself(cdb::PointSpan outline)
+{
+    const size_t count = outline.size();
+    const auto sign = [](cdb::WideInt value) { return (value > 0) - (value < 0); };
+    const auto straddles = [&](Point a, Point b, Point c, Point d) {
+        return sign(cdb::crossProduct(a, b, c)) * sign(cdb::crossProduct(a, b, d)) <= 0;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        for (size_t j = i + 2; j < count && (i > 0 || j + 1 < count); ++j) {
+            const Point a = outline[i], b = outline[i + 1], c = outline[j], d = outline[(j + 1) % count];
+            if (Rect(a, b).meets(Rect(c, d)) && straddles(a, b, c, d) && straddles(c, d, a, b))
+                return true;
+        }
+    }
+    return false;
+}
+
 std::string bytesOf(const std::function<void(io::gds::RecordWriter&)>& write, const std::string& path)
 {
     {
@@ -118,15 +136,16 @@ TEST_F(GdsOut, RecordsNeverWrap)
                  cppException);
 }
 
-TEST_F(GdsOut, AnEmptyLibraryFillsWholeBlocksUnlessCompressed)
+TEST_F(GdsOut, AStreamFillsWholeBlocksUnlessCompressed)
 {
+    view("A");
     const std::string plain = tempPath("empty.gds");
     ASSERT_THAT(runSteps({"write-gds", plain, "write-gds", tempPath("zipped.gds.gz")}), Succeeds());
     const std::string bytes = readFile(plain);
     ASSERT_EQ(bytes.size(), 2048U);
-    // HEADER 6, BGNLIB, LIBNAME, UNITS, ENDLIB, and zeros.
+    // HEADER 6, BGNLIB, LIBNAME, UNITS, the empty structure's BGNSTR, STRNAME and ENDSTR, ENDLIB, and zeros.
     EXPECT_EQ(hex(bytes.substr(0, 6)), "00 06 00 02 00 06");
-    const size_t end = 6 + 28 + 8 + 20;
+    const size_t end = 6 + 28 + 8 + 20 + 28 + 6 + 4;
     EXPECT_EQ(hex(bytes.substr(end, 4)), "00 04 04 00");
     EXPECT_EQ(bytes.find_first_not_of('\0', end + 4), std::string::npos);
 
@@ -151,7 +170,10 @@ TEST_F(GdsOut, AnOutputThatCannotBeWrittenIsAnError)
         EXPECT_THAT(outcome.err, HasSubstr("error: Can't ")) << path;
         EXPECT_EQ(namesOf(lib().cells()), before) << path;
     }
-    const Outcome outcome = runLayoutio({"library", "x", "write-gds", "/dev/full"});
+    // A file small enough to stay in the buffer until it is closed.
+    const std::string small = tempPath("small.gds");
+    ASSERT_THAT(runSteps({"write-gds", small, "--cells", "A"}), Succeeds());
+    const Outcome outcome = runLayoutio({"read-gds", small, "write-gds", "/dev/full"});
     EXPECT_THAT(outcome, ExitsWith(1));
     EXPECT_THAT(outcome.err, HasSubstr("No space left on device"));
 }
@@ -338,9 +360,8 @@ TEST_F(GdsOut, SplitWiresKeepTheirOutlineAtSharpCorners)
     const std::string whole = tempPath("whole.gds");
     const std::string split = tempPath("split.gds");
     ASSERT_THAT(runSteps({"write-gds", whole, "write-gds", split, "--max-vertices", "100"}), Succeeds());
-    EXPECT_TRUE(sameLayout(whole, split, {"ignore=ROUND"}));
-    // KLayout draws round ends with a circle of its own.
-    EXPECT_TRUE(sameLayout(whole, split, {"ignore=SHARP", "slack=1"}));
+    // KLayout draws round ends with a circle of its own, and pieces have corners on slanted edges rounded.
+    EXPECT_TRUE(sameLayout(whole, split, {"slack=1"}));
 
     ASSERT_THAT(runSteps({"library", "back", "read-gds", split}), Succeeds());
     cdb::library& back = *db::getLibByName("back");
@@ -357,61 +378,75 @@ TEST_F(GdsOut, SplitWiresKeepTheirOutlineAtSharpCorners)
     EXPECT_GT(pieces, 16U * 10);
 }
 
-/// Zig-zag wires of 120 stretches, 3 to 20 widths long, that turn by about `degrees` at each corner, one for
-/// each end style and width, on a layer of their own.
-void addZigzags(cdb::cellView& view, double degrees, std::mt19937& random)
+/// Zig-zag wires of 240 stretches, half a width to 20 widths long, that turn by 100 to 179 degrees at each
+/// corner, each of its own end style and width, on a layer of its own. Gives the layers.
+std::vector<int16_t> addZigzags(cdb::cellView& view, std::mt19937& random)
 {
     using cdb::PathStyle;
-    std::uniform_real_distribution<double> wobble(-3, 3);
-    std::uniform_real_distribution<double> stretch(3, 20);
-    const PathStyle styles[] = {PathStyle::Flush, PathStyle::HalfWidth, PathStyle::Round,
-                                PathStyle::Explicit};
-    for (const int width : {101, 333, 1000}) {
-        for (const PathStyle style : styles) {
-            const int16_t number = int16_t(10 + view.getLppList().size());
-            const int layer = view.lib()->tech()->getLayerNum({number, 0}, true);
-            std::vector<Point> points = {{0, 200'000 * number}};
+    std::uniform_real_distribution<double> turns(100, 179);
+    std::uniform_real_distribution<double> stretch(0.5, 20);
+    std::uniform_int_distribution<int> widths(101, 1000);
+    std::vector<int16_t> numbers;
+    for (const PathStyle style :
+         {PathStyle::Flush, PathStyle::HalfWidth, PathStyle::Round, PathStyle::Explicit}) {
+        for (int copy = 0; copy < 3; ++copy) {
+            const int width = widths(random);
+            numbers.push_back(int16_t(10 + numbers.size()));
+            const int layer = view.lib()->tech()->getLayerNum({numbers.back(), 0}, true);
+            std::vector<Point> points = {{0, 0}};
             double heading = 0;
-            for (int i = 0; i < 120; ++i) {
+            for (int i = 0; i < 240; ++i) {
                 const double length = stretch(random) * width;
                 points.push_back({points.back().x + int(std::lround(length * std::cos(heading))),
                                   points.back().y + int(std::lround(length * std::sin(heading)))});
                 // Turns go left and right in turn, so that the wire stays near its line.
-                const double turn = std::min(degrees + wobble(random), 179.0);
-                heading += (i % 2 == 0 ? 1 : -1) * turn * std::numbers::pi / 180;
+                heading += (i % 2 == 0 ? 1 : -1) * turns(random) * std::numbers::pi / 180;
             }
             view.dbCreatePath(points, layer, {width, style, width / 3, width * 2 / 3});
         }
     }
+    return numbers;
 }
 
-TEST_F(GdsOut, SplitWiresTileTheirOutlineAtAnyTurnAndLimit)
+TEST_F(GdsOut, SplitWiresAreSimplePiecesThatCoverTheirAreaAtAnyTurnAndLimit)
 {
-    std::mt19937 random(25);
-    const double turns[] = {100, 150, 165, 175, 179};
-    for (const double degrees : turns)
-        addZigzags(view(cppFormat("TURN%.0f", degrees)), degrees, random);
-    const std::string whole = tempPath("whole.gds");
-    ASSERT_THAT(runSteps({"write-gds", whole, "library", "whole", "read-gds", whole}), Succeeds());
-    std::string wholes;
+    // The whole wires, and each wire's area as the engine merges it, in a view of its own.
+    Strings steps = {"library", "work"};
+    std::mt19937 random(32);
+    for (const char* cell : {"SEED1", "SEED2", "SEED3"}) {
+        for (const int16_t number : addZigzags(view(cell), random)) {
+            const std::string layer = cppFormat("%d/0", number);
+            steps.insert(steps.end(), {"boolean", "merge", "--cell", cell, "--layer", layer, "--out", layer,
+                                       "--out-view", "merged"});
+        }
+    }
+    const std::string merged = tempPath("merged.gds");
+    steps.insert(steps.end(), {"write-gds", merged, "--views", "merged"});
+    ASSERT_THAT(runSteps(steps), Succeeds());
+
+    std::string merges;
     std::string splits;
-    for (const char* limit : {"8", "20", "43", "44", "50", "100"}) {
+    for (const char* limit : {"8", "43", "44", "50", "64", "100", "200"}) {
         const std::string split = tempPath(cppFormat("split%s.gds", limit));
         const std::string library = cppFormat("split%s", limit);
-        ASSERT_THAT(runSteps({"library", "work", "write-gds", split, "--max-vertices", limit, "library",
-                              library, "read-gds", split}),
+        ASSERT_THAT(runSteps({"library", "work", "write-gds", split, "--max-vertices", limit, "--views",
+                              "layout", "library", library, "read-gds", split}),
                     Succeeds());
-        // Below 44 points the pieces are paths, whose ends lie off the grid by less than a unit.
-        for (const double degrees : std::atoi(limit) < 44 ? std::span<const double>() : turns) {
-            const std::string cell = cppFormat("/TURN%.0f/layout", degrees);
-            const Outcome compared = runSteps({"compare", "whole" + cell, library + cell});
-            EXPECT_THAT(compared.out, HasSubstr("differences=0")) << limit << cell << compared.err;
+        for (const cdb::cellView* piecesOf : db::getLibByName(library)->cellViews()) {
+            for (const cdb::lpp* objects : piecesOf->getLppList()) {
+                for (const cdb::dbObj* piece : *objects) {
+                    ASSERT_EQ(piece->kind(), cdb::ObjKind::Polygon) << limit;
+                    const cdb::PointSpan outline = static_cast<const cdb::polygon*>(piece)->points();
+                    EXPECT_LE(outline.size(), size_t(std::atoi(limit)));
+                    EXPECT_FALSE(crossesItself(outline)) << limit;
+                }
+            }
         }
-        wholes += whole + "\n";
+        merges += merged + "\n";
         splits += split + "\n";
     }
-    // KLayout draws round ends and the joints of pieces within a unit of where the database does.
-    EXPECT_TRUE(sameLayout(wholes, splits, {"slack=1"}));
+    // Pieces of an area with holes are trapezoids, whose corners on slanted edges are rounded.
+    EXPECT_TRUE(sameLayout(merges, splits, {"slack=1"}));
 }
 
 TEST_F(GdsOut, WhatNoRecordHoldsIsSplitOrReported)

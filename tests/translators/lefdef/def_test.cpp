@@ -271,6 +271,83 @@ TEST_F(DefIn, ReportsWhatItCannotUse)
     }
 }
 
+TEST_F(DefIn, AWireMayReachTheCoordinateLimitButNotBeyond)
+{
+    // M3 is 200 wide; a special wire gives its own width, and an odd one reaches half a unit further out.
+    const struct {
+        const char* section;
+        const char* layer;
+        const char* onTheLimit;
+        const char* box;
+        const char* beyond;
+    } cases[] = {
+        {"NETS", "M3", "( 2147483547 0 ) ( * 1000 )", "2147483447 -100 2147483647 1100",
+         "( 2147483548 0 ) ( * 1000 )"},
+        {"NETS", "M3", "( -2147483548 0 ) ( * 1000 )", "-2147483648 -100 -2147483448 1100",
+         "( -2147483549 0 ) ( * 1000 )"},
+        {"NETS", "M3", "( 0 0 ) ( 2147483547 * )", "-100 -100 2147483647 100", "( 0 0 ) ( 2147483548 * )"},
+        {"SPECIALNETS", "M1", "400 ( 0 2147483447 ) ( 1000 * )", "0 2147483247 1000 2147483647",
+         "400 ( 0 2147483448 ) ( 1000 * )"},
+        {"SPECIALNETS", "M1", "400 ( 0 -2147483448 ) ( 1000 * )", "0 -2147483648 1000 -2147483248",
+         "400 ( 0 -2147483449 ) ( 1000 * )"},
+        {"SPECIALNETS", "M1", "401 ( 0 2147483446 ) ( 1000 * )", "0 2147483245 1000 2147483647",
+         "401 ( 0 2147483447 ) ( 1000 * )"},
+    };
+    for (const auto& c : cases) {
+        const std::string wire = "n + ROUTED " + std::string(c.layer) + ' ';
+        ASSERT_THAT(readDef(section(c.section, wire + c.onTheLimit)), Succeeds()) << c.onTheLimit;
+        EXPECT_THAT(describe(design().shapes(tech().getLayerNum(c.layer, "net"))),
+                    ElementsAre(EndsWith(c.box)))
+            << c.onTheLimit;
+        const Outcome beyond = readDef(section(c.section, wire + c.beyond));
+        EXPECT_THAT(beyond, ExitsWith(1)) << c.beyond;
+        EXPECT_THAT(beyond.err, HasSubstr("A placed shape reaches beyond the coordinate range\n"))
+            << c.beyond;
+    }
+}
+
+TEST_F(DefIn, WiresOfALayerWithoutWidthAreLinesWithAWarningPerLayer)
+{
+    // The width of M9 is in a property that is not read.
+    readDef("");
+    ASSERT_THAT(readLef("LAYER M9 TYPE ROUTING ; DIRECTION HORIZONTAL ; PITCH 0.2 ;\n"
+                        "  PROPERTY LEF58_MINWIDTH \"MINWIDTH 0.1 ;\" ;\nEND M9"),
+                Succeeds());
+    const Outcome outcome = readDef(
+        section("NETS", "n + ROUTED M9 ( 0 0 ) ( 1000 0 ) ( * 500 ) NEW M9 ( 0 0 ) ( 0 700 )") +
+        section("SPECIALNETS", "s + ROUTED M9 0 ( 0 0 ) ( 900 0 ) + ROUTED M1 100 ( 0 0 ) ( 900 0 )"));
+    ASSERT_THAT(outcome, Succeeds());
+    EXPECT_THAT(cppSplit(outcome.err, "\n"),
+                Contains("warning: Wires on layer M9 have no width, and are kept as "
+                         "lines without area")
+                    .Times(1));
+    const int m9 = tech().getLayerNum("M9", "net");
+    EXPECT_THAT(describe(design().shapes(m9)), SizeIs(4));
+    for (const cdb::shape* wire : design().shapes(m9))
+        EXPECT_EQ(std::pair(wire->kind(), static_cast<const cdb::path*>(wire)->width()),
+                  std::pair(cdb::ObjKind::Path, 0));
+
+    // Written to GDSII, they are paths of no width rather than boundaries of no area.
+    tech().addLayerGDSPair(m9, {9, 0});
+    const std::string gds = tempPath("out.gds");
+    ASSERT_THAT(runSteps({"write-gds", gds, "--cells", "top", "--views", "autoLayout", "library", "back",
+                          "read-gds", gds}),
+                Succeeds());
+    const cdb::library& back = *db::getLibByName("back");
+    size_t widthless = 0;
+    for (const cdb::cellView* view : back.cellViews()) {
+        for (const cdb::lpp* objects : view->getLppList()) {
+            for (const cdb::dbObj* object : *objects) {
+                const bool hasNoArea = object->bBox().width() == 0 || object->bBox().height() == 0;
+                widthless += hasNoArea;
+                EXPECT_TRUE(!hasNoArea || object->kind() == cdb::ObjKind::Path)
+                    << back.tech()->getLayerName(object->layer());
+            }
+        }
+    }
+    EXPECT_EQ(widthless, 4U);
+}
+
 TEST_F(DefIn, NeedsADesign)
 {
     for (const char* text :

@@ -28,12 +28,20 @@ TEST_F(LefDefSyntax, AcceptsTheLefOfEveryVersion)
         "MACRO m SOURCE USER ; FOREIGN m ( 0 0 ) N ; SITE s 0 0 N DO 2 BY 1 STEP 1 1 ; POWER 1 ; EEQ n ;"
         "  PIN p CAPACITANCE 1 ; NETEXPR \"a b\" ; PORT CLASS CORE ; LAYER l EXCEPTPGNET ; WIDTH 1 ;"
         "  RECT 0 0 1 1 ; VIA MASK 12 0 0 v ; END END p TIMING FROMPIN p ; END TIMING END m",
+        // A rule may end without its name.
+        "NONDEFAULTRULE wide LAYER l WIDTH 0.5 ; END l END\nMACRO after END after",
+        "NONDEFAULTRULE named LAYER l WIDTH 0.5 ; END l END named",
     };
     for (const char* text : texts) {
         const Outcome outcome = readLef(text);
         EXPECT_EQ(outcome.err, "") << text;
     }
     EXPECT_THAT(describe(view("m", "abstract").dbFindPinByName("p")->ports()), SizeIs(2));
+    EXPECT_TRUE(lib().dbFindCellViewByName("after", "abstract"));
+    for (const char* rule : {"wide", "named"}) {
+        ASSERT_TRUE(lib().getNonDefRule(rule)) << rule;
+        EXPECT_EQ(lib().getNonDefRule(rule)->find(tech().getLayerNum("l", "net"))->width, 500) << rule;
+    }
 }
 
 TEST_F(LefDefSyntax, AcceptsTheDefOfEveryVersion)

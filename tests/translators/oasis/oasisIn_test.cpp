@@ -268,7 +268,7 @@ TEST_F(OasisIn, ARepeatedCellFollowsTheDuplicatePolicy)
 
 TEST_F(OasisIn, NamesThatMeetInOneCaseStayApart)
 {
-    // A single placement of each, and an array of the second.
+    // A single placement of each, and an array of the second. The file's own INV keeps its name.
     const Outcome outcome = read({PLACEMENT,  info(0xa0), "inv",
                                   s(0),       PLACEMENT,  info(0xa0),
                                   "INV",      s(100),     PLACEMENT,
@@ -280,7 +280,7 @@ TEST_F(OasisIn, NamesThatMeetInOneCaseStayApart)
                                  {"--case", "upper"});
     ASSERT_THAT(outcome, Succeeds());
     EXPECT_THAT(outcome.err,
-                HasSubstr("OASIS cell name INV reads as INV, which another cell of the file has; it "
+                HasSubstr("OASIS cell name inv reads as INV, which another cell of the file has; it "
                           "is named INV_1\n"));
     EXPECT_THAT(namesOf(lib().cells()), testing::UnorderedElementsAre("A", "INV", "INV_1"));
     ASSERT_EQ(view("A").getNumInsts(), 3U);

@@ -287,6 +287,7 @@ TEST_F(OasisOut, WritesTheChosenLayersOnEachOfTheirPairs)
 TEST_F(OasisOut, KeepsTheSizeOfAUnitThatIsNoWholeFractionOfAMicron)
 {
     ASSERT_THAT(runSteps({"read-oasis", writeFile("in.oas", file({}, {4, 5, 2}))}), Succeeds());
+    view("top");
     ASSERT_THAT(write(), Succeeds());
     EXPECT_DOUBLE_EQ(readBack().metresPerDbu, 0.4e-6);
 }

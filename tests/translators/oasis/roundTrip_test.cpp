@@ -37,7 +37,14 @@ struct OasisRoundTrip : DbTest {
     void expectSameAsGds(const std::string& source)
     {
         const std::string gds = outputFor(source, "gds");
-        EXPECT_THAT(runAfresh({"read-oasis", source, "write-gds", gds}), Succeeds()) << source;
+        const Outcome outcome = runAfresh({"read-oasis", source, "write-gds", gds});
+        // A file without a cell leaves nothing to write, and no stream is made of it.
+        if (lib().cellViews().empty()) {
+            EXPECT_THAT(outcome, ExitsWith(1)) << source;
+            EXPECT_FALSE(std::filesystem::exists(gds)) << source;
+            return;
+        }
+        EXPECT_THAT(outcome, Succeeds()) << source;
         expectSame(source, gds);
     }
 

@@ -233,9 +233,11 @@ spacingRules(
     EXPECT_EQ(tech().getLayerEnc(number("v1"), number("m1")), std::nullopt);
     EXPECT_EQ(tech().getLayerEnc(number("m2"), number("v1")), 0);
     EXPECT_EQ(tech().getLayerExt(number("m2"), number("v1")), 30);
-    EXPECT_THAT(errors,
-                ElementsAre("spacingTables not yet supported, ignored!\n", "No value for techParam twice\n",
-                            "Line 27: Expecting 5 tokens for spacing rules, 4 found\n"));
+    EXPECT_THAT(
+        errors,
+        ElementsAre("spacingTables not yet supported, ignored!\n", "No value for techParam twice\n",
+                    "The value 1e+99 of rule minWidth on layer m1 is out of range, and is not stored\n",
+                    "Line 27: Expecting 5 tokens for spacing rules, 4 found\n"));
 }
 
 TEST_F(CdsIn, ViasHaveOneCutHoweverTheirRowsAreLaidOut)

@@ -3,9 +3,9 @@
     same_netlist.py TOP FIRST SECOND LEF...
 
 A netlist is Verilog or DEF. Verilog is elaborated by yosys on empty modules that are made from the LEF files, as
-a library would declare them: pins D[0], D[1]... as a vector D, and supply pins as inouts. SECOND must also be
-accepted by iverilog, and by both tools with every net declared; where both are Verilog, the top modules must have
-the same ports, of the same widths.
+a library would declare them: pins D[0], D[1]... or D<0>, D<1>... as a vector D, and supply pins as inouts. SECOND must also be
+accepted by iverilog, and by both tools with every net declared; where both are Verilog, each module of SECOND must
+have the ports of FIRST's module of that name: their names, directions and widths, in their order.
 """
 
 import json
@@ -32,9 +32,9 @@ def empty_modules(macros):
         declarations = []
         vectors = defaultdict(list)
         for pin, is_supply in pins.items():
-            bit = re.fullmatch(r"(.+)\[(\d+)\]", pin)
+            bit = re.fullmatch(r"(.+)(?:\[(\d+)\]|<(\d+)>)", pin)
             if bit and bit[1] not in pins:
-                vectors[bit[1]].append(int(bit[2]))
+                vectors[bit[1]].append(int(bit[2] or bit[3]))
             else:
                 declarations.append(f"{'inout' if is_supply else 'input'} \\{pin} ")
         declarations += [f"input [{max(bits)}:{min(bits)}] \\{name} " for name, bits in vectors.items()]
@@ -69,6 +69,14 @@ def read_verilog(file, top, stubs, strict):
         nets.pop(unknown, None)
     widths = {name: len(port["bits"]) for name, port in module["ports"].items()}
     return {name: cell["type"] for name, cell in module["cells"].items()}, nets, widths
+
+
+def module_ports(file, top, stubs):
+    """Returns {module: [(port, direction, width)]} for the modules that the file defines."""
+    script = f"read_verilog -lib {stubs}; read_verilog {file}; hierarchy -top {top}; write_json"
+    design = json.loads(subprocess.run(["yosys", "-q", "-p", script], check=True, stdout=subprocess.PIPE).stdout)
+    return {name: [(port, info["direction"], len(info["bits"])) for port, info in module["ports"].items()]
+            for name, module in design["modules"].items() if not module["attributes"].get("blackbox")}
 
 
 def read_def(file):
@@ -107,8 +115,14 @@ def main(top, first, second, *lefs):
             comparable(*(read_def(file) if file.endswith(".def") else read_verilog(file, top, stubs.name, strict)),
                        macros)
             for file, strict in ((first, False), (second, True)))
-    if ports_one and ports_other:
-        one, other = one | ports_one, other | ports_other
+        if ports_one and ports_other:
+            one, other = one | ports_one, other | ports_other
+            # Every module of the second has the ports of the first's module of that name.
+            modules_one, modules_other = (module_ports(file, top, stubs.name) for file in (first, second))
+            for name, ports in modules_other.items():
+                if name in modules_one and ports != modules_one[name]:
+                    one.add(("ports of", name, str(modules_one[name])))
+                    other.add(("ports of", name, str(ports)))
     for file, extra in ((first, one - other), (second, other - one)):
         for item in list(extra)[:10]:
             print(f"only in {file}: {sorted(item)}")

@@ -92,6 +92,8 @@ TEST_F(VerilogOut, VectorsStayVectorsAndEverySupplyIsDeclared)
         module half(a, y, VDD);
           input [0:1] a; output [3:2] y; input VDD;
           wire [5:0] inner;
+          supply1 high; supply0 low;
+          INV i3(.A(high), .Y(inner[0])), i4(.A(low), .Y(inner[1]));
           INV i0(.A(a[0]), .Y(inner[5]), .VDD(VDD), .VSS(1'b0));
           INV i1(.A(a[1]), .Y(y[3]), .VDD(1'b1), .VSS(1'b0));
           INV i2(.A(inner[5]), .Y(y[2]), .VDD(VDD), .VSS(1'b0));
@@ -103,39 +105,56 @@ TEST_F(VerilogOut, VectorsStayVectorsAndEverySupplyIsDeclared)
           half g(.a(A[3:2]), .y(Y[3:2]), .VDD(A[15]));
           RAM r(.D(bus[7:4]));
           RAM s(.D({A[4], bus[2], Y[0], A[5]}));
+          supply0 tied;
+          RAM t(.D({tied, A[6], tied, tied}));
         endmodule)");
-    ASSERT_THAT(read(readFile(source), {"write-verilog", out, "--cell", "top"}), Succeeds());
+    const std::string flat = tempPath("flat.v");
+    ASSERT_THAT(read(readFile(source), {"--flatten", "top", "write-verilog", out, "--cell", "top",
+                                        "write-verilog", flat, "--cell", "top", "--view", "autoLayout"}),
+                Succeeds());
     EXPECT_TRUE(sameNetlist("top", source, out, {cells})) << readFile(out);
+    EXPECT_TRUE(sameNetlist("top", source, flat, {cells})) << readFile(flat);
     EXPECT_THAT(readFile(out),
                 AllOf(HasSubstr("module half ( a, y, VDD );"), HasSubstr("input [0:1] a;"),
                       HasSubstr("output [3:2] y;"), HasSubstr("wire [5:0] inner;"), HasSubstr("supply0 VSS;"),
-                      HasSubstr("input [15:0] A;"), HasSubstr("supply1 VDD;"),
+                      HasSubstr("input [15:0] A;"), HasSubstr("supply1 VDD;"), HasSubstr("supply1 high;"),
+                      HasSubstr("supply0 low;"), HasSubstr("supply0 tied;"),
                       HasSubstr(".D( { bus[7], bus[6], bus[5], bus[4] } )")))
         << readFile(out);
 }
 
 TEST_F(VerilogOut, EachBitOfALibraryCellsVectorIsConnectedAsItWasRead)
 {
-    // A library declares D[3:0] whatever order its LEF lists the pins in: RAM lists them in none.
+    // A library declares D[3:0] whatever order its LEF lists the pins in: RAM lists them in none. Pins
+    // D<0>... are the same vector.
     std::string macros;
-    for (const auto& [name, indices] : {std::pair{"RAMUP", "0123"}, {"RAMDOWN", "3210"}}) {
+    for (const auto& [name, pin] :
+         {std::pair{"RAMUP", "D[%c]"}, {"RAMDOWN", "D[%c]"}, {"RAMANGLE", "D<%c>"}}) {
         macros += cppFormat("MACRO %s\n  SIZE 10 BY 10 ;\n", name);
-        for (const char index : std::string_view(indices))
-            macros +=
-                cppFormat("  PIN D[%c] PORT LAYER m1 ; RECT 0 0 0.1 0.1 ; END END D[%c]\n", index, index);
+        for (const char index : std::string_view(name == std::string_view("RAMDOWN") ? "3210" : "0123")) {
+            const std::string pinName = cppFormat(pin, index);
+            macros += cppFormat("  PIN %s PORT LAYER m1 ; RECT 0 0 0.1 0.1 ; END END %s\n", pinName.c_str(),
+                                pinName.c_str());
+        }
         macros += cppFormat("END %s\n", name);
     }
     const std::string lef = writeFile("rams.lef", "VERSION 5.8 ;\n" + macros + "END LIBRARY\n");
     ASSERT_THAT(runSteps({"read-lef", lef}), Succeeds());
 
     std::string instances;
-    for (const char* master : {"RAM", "RAMUP", "RAMDOWN"}) {
+    for (const char* master : {"RAM", "RAMUP", "RAMDOWN", "RAMANGLE"}) {
         instances += cppFormat("%s %s_whole(.D({a[3], a[2], a[1], a[0]})), %s_part(.D({a[3], a[2]})), "
                                "%s_slice(.D(a[7:4])), %s_mixed(.D({x, a[2:0]}));\n",
                                master, master, master, master, master);
     }
     const std::string netlist = "module top(a, x);\ninput [7:0] a; input x;\n" + instances + "endmodule\n";
-    ASSERT_THAT(read(netlist, {"write-verilog", out, "--cell", "top"}), Succeeds());
+    const std::string again = tempPath("again.v");
+    const Outcome outcome = read(netlist, {"write-verilog", out, "--cell", "top", "library", "second",
+                                           "read-verilog", out, "write-verilog", again, "--cell", "top"});
+    ASSERT_THAT(outcome, Succeeds());
+    EXPECT_THAT(outcome.err, testing::Not(HasSubstr("not found")));
+    EXPECT_EQ(readFile(again).substr(readFile(again).find("module")),
+              readFile(out).substr(readFile(out).find("module")));
 
     // yosys pads a narrow connection with zeros, where the reader leaves the upper bits open.
     std::string expected = netlist;
@@ -146,6 +165,31 @@ TEST_F(VerilogOut, EachBitOfALibraryCellsVectorIsConnectedAsItWasRead)
                                      HasSubstr("RAMUP RAMUP_part \n(\n  .D( { unconnected_2, unconnected_3, "
                                                "a[3], a[2] } )")))
         << readFile(out);
+}
+
+TEST_F(VerilogOut, AWrittenModuleHasThePortsThatWereRead)
+{
+    // Escaped names that look like bits, as a synthesised design's bit-blasted ports have, and a vector of
+    // one bit, beside which \foo[3] is a name of its own.
+    const std::string source = writeFile("source.v", R"(
+        module sub(d, \r[0] , \r[1] , \i<n , \foo[3] , foo, z);
+          input [3:3] d; input \r[0] , \r[1] ; output \i<n , z; input \foo[3] ; input [3:0] foo;
+          INV a(.A(d[3]), .Y(\i<n )), b(.A(\r[1] ), .Y(z)), c(.A(\foo[3] ), .Y()), e(.A(foo[3]), .Y());
+        endmodule
+        module top(a, y, z);
+          input [31:0] a; output y, z;
+          sub s(.d(a[9]), .\r[0] (a[0]), .\r[1] (a[1]), .\i<n (y), .\foo[3] (a[8]), .foo(a[7:4]), .z(z));
+        endmodule)");
+    const std::string again = tempPath("again.v");
+    ASSERT_THAT(read(readFile(source), {"write-verilog", out, "--cell", "top", "library", "second",
+                                        "read-verilog", out, "write-verilog", again, "--cell", "top"}),
+                Succeeds());
+    EXPECT_TRUE(sameNetlist("top", source, out, {cells})) << readFile(out);
+    EXPECT_THAT(readFile(out), HasSubstr("module sub ( d, \\r[0] , \\r[1] , \\i<n , \\foo[3] , foo, z );\n\n"
+                                         "input [3:3] d;\ninput \\r[0] ;\ninput \\r[1] ;\noutput \\i<n ;\n"
+                                         "input \\foo[3] ;\ninput [3:0] foo;\noutput z;\n"));
+    EXPECT_EQ(readFile(again).substr(readFile(again).find("module")),
+              readFile(out).substr(readFile(out).find("module")));
 }
 
 TEST_F(VerilogOut, EachCellBelowTheTopIsOneModuleParentsFirst)
