@@ -65,8 +65,16 @@ int cellView::dbuPerUU() const
 template <class T, class... Arguments>
 T* cellView::construct(PointSpan points, Arguments&&... arguments)
 {
-    T* object =
-        new (m_arena.allocate(sizeof(T) + points.size_bytes())) T(std::forward<Arguments>(arguments)...);
+    // A view that has nets gives most of its shapes to them.
+    const bool netInFront = m_nets.size() > 0;
+    auto* storage = static_cast<std::byte*>(
+        m_arena.allocate((netInFront ? sizeof(net*) : 0) + sizeof(T) + points.size_bytes()));
+    if (netInFront) {
+        new (storage) net*(nullptr);
+        storage += sizeof(net*);
+    }
+    T* object = new (storage) T(std::forward<Arguments>(arguments)...);
+    object->m_netInFront = netInFront;
     object->m_numPoints = static_cast<uint32_t>(points.size());
     std::uninitialized_copy(points.begin(), points.end(), reinterpret_cast<Point*>(object + 1));
     return object;
@@ -100,6 +108,17 @@ rectangle* cellView::dbCreateRect(const Rect& box, int layer)
 
 polygon* cellView::dbCreatePolygon(PointSpan points, int layer)
 {
+    if (points.size() == 4 && takesShapes(layer)) {
+        for (const bool alongY : {false, true}) {
+            if (!std::ranges::equal(polygon::boxCorners(points[0], points[2], alongY), points))
+                continue;
+            polygon* box = construct<polygon>(std::array{points[0], points[2]}, layer);
+            box->m_numPoints = 4;
+            box->m_isBox = true;
+            box->m_turnsAlongY = alongY;
+            return add(box);
+        }
+    }
     return createShape<polygon>(points, layer);
 }
 
@@ -196,7 +215,7 @@ inst* cellView::dbCreateArray(const MasterName& master, Point origin, orient_t o
 polygon* cellView::dbCreateHole(std::span<const PointSpan> holes, polygon& shape)
 {
     polygon* cut = dbCreatePolygon(keyholeOutline(shape.points(), holes), shape.layer());
-    cut->m_props = std::move(shape.m_props);
+    moveProps(shape, *cut);
     cut->setNet(shape.getNet());
     shape.setNet(nullptr);
     dbDeleteObj(&shape);
@@ -255,7 +274,7 @@ void cellView::destroyObjects()
             if (object->isInst())
                 static_cast<inst*>(object)->~inst();
             else
-                object->dropProps();
+                static_cast<shape*>(object)->release();
         }
     }
     m_retired.reserve(m_retired.size() + getNumNets() + getNumPins());

@@ -86,7 +86,7 @@ void cellView::mergeNets(net* into, net* from)
     for (instPin* terminal : from->instPins())
         into->connect(*terminal);
     for (shape* wire : from->shapes()) {
-        wire->m_net = into;
+        wire->assignNet(into);
         into->m_shapes.push_back(wire);
     }
     for (subnet* node : from->subNets())
@@ -109,7 +109,7 @@ void cellView::deleteNet(net& signal)
     for (instPin* terminal : signal.instPins())
         terminal->getInst()->dbDeleteInstPin(terminal);
     for (shape* wire : signal.shapes())
-        wire->m_net = nullptr;
+        wire->assignNet(nullptr);
     signal.m_shapes.clear();
     signal.m_instPins.clear();
     m_nets.remove(&signal);

@@ -2,19 +2,65 @@
 
 #include "libcdb/cdb.h"
 
+#include <mutex>
+#include <unordered_map>
+
 namespace cdb {
+
+/// The property lists of all objects that have some. Objects of several views may be made on several threads
+/// at once, so the table is shared under a lock; a list's place in it never moves.
+class dbObj::PropTable {
+public:
+    /// Never destroyed, since objects that outlive `main` may still drop their properties.
+    static PropTable& instance()
+    {
+        static PropTable& table = *new PropTable;
+        return table;
+    }
+
+    PropList& listOf(const dbObj& object)
+    {
+        std::scoped_lock lock(m_mutex);
+        return m_lists[&object];
+    }
+
+    PropList* find(const dbObj& object)
+    {
+        std::scoped_lock lock(m_mutex);
+        const auto found = m_lists.find(&object);
+        return found == m_lists.end() ? nullptr : &found->second;
+    }
+
+    void erase(const dbObj& object)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_lists.erase(&object);
+    }
+
+    void move(const dbObj& from, const dbObj& to)
+    {
+        std::scoped_lock lock(m_mutex);
+        auto entry = m_lists.extract(&from);
+        entry.key() = &to;
+        m_lists.insert(std::move(entry));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<const dbObj*, PropList> m_lists;
+};
 
 const char* dbObj::typeName() const
 {
     static constexpr const char* names[] = {
         "", "cellView", "net", "pin",  "inst", "rectangle", "label", "array",   "path", "polygon", "viaInst",
         "", "",         "",    "line", "",     "HSeg",      "VSeg",  "ellipse", "arc",  "mpp"};
-    return names[static_cast<size_t>(m_kind)];
+    return names[m_kind];
 }
 
 Rect dbObj::bBox() const
 {
-    switch (m_kind) {
+    switch (kind()) {
     case ObjKind::CellView:
         return static_cast<const cellView*>(this)->bBox();
     case ObjKind::Inst:
@@ -58,17 +104,37 @@ dbProp* dbObj::PropList::find(std::string_view name)
     return found == items.end() ? nullptr : &*found;
 }
 
+dbObj::PropList* dbObj::props() const
+{
+    return m_hasProps ? PropTable::instance().find(*this) : nullptr;
+}
+
+void dbObj::eraseProps()
+{
+    PropTable::instance().erase(*this);
+    m_hasProps = false;
+}
+
+void dbObj::moveProps(dbObj& from, dbObj& to)
+{
+    if (!from.m_hasProps)
+        return;
+    PropTable::instance().move(from, to);
+    from.m_hasProps = false;
+    to.m_hasProps = true;
+}
+
 void dbObj::dbAddProp(dbProp property)
 {
     constexpr size_t searchedLinearly = 32;
 
-    if (!m_props)
-        m_props = std::make_unique<PropList>();
-    if (dbProp* existing = m_props->find(property.name)) {
+    PropList& list = PropTable::instance().listOf(*this);
+    m_hasProps = true;
+    if (dbProp* existing = list.find(property.name)) {
         *existing = std::move(property);
         return;
     }
-    auto& [items, index] = *m_props;
+    auto& [items, index] = list;
     items.push_back(std::move(property));
     if (!index && items.size() > searchedLinearly)
         index = std::make_unique<cppStringMap<size_t>>();
@@ -78,18 +144,21 @@ void dbObj::dbAddProp(dbProp property)
 
 void dbObj::dbSetPropVisible(std::string_view name, bool visible)
 {
-    if (dbProp* property = m_props ? m_props->find(name) : nullptr)
+    PropList* list = props();
+    if (dbProp* property = list ? list->find(name) : nullptr)
         property->visible = visible;
 }
 
 std::span<const dbProp> dbObj::dbGetPropList() const
 {
-    return m_props ? m_props->items : std::span<const dbProp>();
+    const PropList* list = props();
+    return list ? list->items : std::span<const dbProp>();
 }
 
 const dbProp* dbObj::dbFindProp(std::string_view name) const
 {
-    return m_props ? m_props->find(name) : nullptr;
+    PropList* list = props();
+    return list ? list->find(name) : nullptr;
 }
 
 template <class Value>

@@ -43,18 +43,19 @@ struct dbProp {
 };
 
 /// What all design objects have: a kind and properties. There are no virtual functions, because a table
-/// pointer in each of millions of shapes would be a sixth of their size; `kind` tells the class.
+/// pointer in each of millions of shapes would be a sixth of their size; `kind` tells the class. Few objects
+/// have properties, so they are kept apart, by object, and a bit here says whether there are any.
 class dbObj {
 public:
     dbObj(const dbObj&) = delete;
     dbObj& operator=(const dbObj&) = delete;
 
-    ObjKind kind() const { return m_kind; }
+    ObjKind kind() const { return ObjKind(m_kind); }
     /// The kind as a word, for messages.
     const char* typeName() const;
-    bool isInst() const { return m_kind == ObjKind::Inst || m_kind == ObjKind::Array; }
+    bool isInst() const { return kind() == ObjKind::Inst || kind() == ObjKind::Array; }
     /// Whether this is a `shape`: anything on a layer but an instance or array. Via instances are shapes.
-    bool isShape() const { return m_kind >= ObjKind::Rectangle && m_kind != ObjKind::Array; }
+    bool isShape() const { return kind() >= ObjKind::Rectangle && kind() != ObjKind::Array; }
 
     /// A deleted object keeps its storage, so a pointer to it can still be asked this.
     bool isDeleted() const { return m_deleted; }
@@ -93,10 +94,17 @@ public:
     bool dbGetBoolProp(std::string_view name) const;
 
 protected:
-    explicit dbObj(ObjKind kind, int layer = -1) : m_kind(kind), m_layer(static_cast<int16_t>(layer)) {}
-    ~dbObj() = default;
+    explicit dbObj(ObjKind kind, int layer = -1)
+        : m_kind(static_cast<uint8_t>(kind)), m_layer(static_cast<int16_t>(layer))
+    {}
+    ~dbObj() { dropProps(); }
 
-    void dropProps() { m_props.reset(); }
+    /// Objects in an arena run no destructor: their owner calls this for them.
+    void dropProps()
+    {
+        if (m_hasProps)
+            eraseProps();
+    }
 
 private:
     friend class cellView;
@@ -109,20 +117,34 @@ private:
         dbProp* find(std::string_view name);
     };
 
+    class PropTable;
+
     template <class Value>
     const Value* propValue(std::string_view name) const;
+    /// Null when the object has no properties.
+    PropList* props() const;
+    void eraseProps();
+    /// Gives the properties of `from` to `to`, which has none.
+    static void moveProps(dbObj& from, dbObj& to);
 
-    std::unique_ptr<PropList> m_props;
-    ObjKind m_kind;
+    // The kind, the layer and these bits take four bytes.
+    uint8_t m_kind : 5;
     bool m_deleted : 1 = false;
+    bool m_hasProps : 1 = false;
 
 protected:
     // These belong to derived classes. They stand here because here they take no room.
+    bool m_isBox : 1 = false;
     bool m_special : 1 = false;
     uint8_t m_shapeType : 4 = 0;
+    bool m_netInFront : 1 = false;
+    bool m_netApart : 1 = false;
+    bool m_turnsAlongY : 1 = false;
 
 private:
     int16_t m_layer;
 };
+
+static_assert(sizeof(dbObj) == 4);
 
 } // namespace cdb

@@ -24,6 +24,8 @@ public:
     int layer() const { return m_layer; }
     /// The number of objects.
     size_t size() const { return m_count; }
+    /// Whether a label was ever added, so that a search for texts may pass over the others.
+    bool hasLabels() const { return m_hasLabels; }
 
     auto begin() const { return layerRange<dbObj>(m_objects).begin(); }
     std::default_sentinel_t end() const { return {}; }
@@ -58,6 +60,7 @@ private:
         m_objects.push_back(object);
         m_box.unionWith(box);
         ++m_count;
+        m_hasLabels |= object->kind() == ObjKind::Label;
     }
 
     /// Whether the objects are placements, whose boxes change with their masters'.
@@ -71,6 +74,7 @@ private:
     size_t m_count = 0;
     Rect m_box;
     bool m_boxIsStale = false;
+    bool m_hasLabels = false;
     std::unique_ptr<Tree> m_tree;
 };
 

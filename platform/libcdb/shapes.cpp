@@ -3,17 +3,70 @@
 #include "libcdb/net.h"
 
 #include <cmath>
+#include <mutex>
 #include <numbers>
+#include <unordered_map>
 
 namespace cdb {
 
+namespace {
+
+/// The nets of the shapes that have no room for one. Views may be filled on several threads at once.
+class NetTable {
+public:
+    /// Never destroyed, since views that outlive `main` may still clear their shapes' nets.
+    static NetTable& instance()
+    {
+        static NetTable& table = *new NetTable;
+        return table;
+    }
+
+    net* find(const shape& object)
+    {
+        std::scoped_lock lock(m_mutex);
+        return m_nets.at(&object);
+    }
+
+    void set(const shape& object, net* owner)
+    {
+        std::scoped_lock lock(m_mutex);
+        if (owner)
+            m_nets[&object] = owner;
+        else
+            m_nets.erase(&object);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<const shape*, net*> m_nets;
+};
+
+} // namespace
+
+net* shape::netApart() const
+{
+    return NetTable::instance().find(*this);
+}
+
+void shape::assignNet(net* owner)
+{
+    if (m_netInFront) {
+        *netInFront() = owner;
+        return;
+    }
+    if (owner || m_netApart)
+        NetTable::instance().set(*this, owner);
+    m_netApart = owner != nullptr;
+}
+
 void shape::setNet(net* owner)
 {
-    if (owner == m_net)
+    net* former = getNet();
+    if (owner == former)
         return;
-    if (m_net)
-        *std::find(m_net->m_shapes.rbegin(), m_net->m_shapes.rend(), this) = nullptr;
-    m_net = owner;
+    if (former)
+        *std::find(former->m_shapes.rbegin(), former->m_shapes.rend(), this) = nullptr;
+    assignNet(owner);
     if (owner)
         owner->m_shapes.push_back(this);
 }

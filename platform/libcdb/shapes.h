@@ -55,9 +55,13 @@ enum class ShapeType : uint8_t {
 };
 
 /// Anything drawn on a layer. It may belong to a net.
+///
+/// Most layouts have no nets, and most shapes of a routed design have one. So a shape that its view makes
+/// while it has nets has room for its net in the eight bytes in front of it; the net of any other shape is
+/// kept in a table apart.
 class shape : public dbObj {
 public:
-    net* getNet() const { return m_net; }
+    net* getNet() const { return m_netInFront ? *netInFront() : m_netApart ? netApart() : nullptr; }
     /// Moves the shape to `owner`, a net of the same cell view, or with null to none.
     void setNet(net* owner);
 
@@ -89,9 +93,22 @@ protected:
 private:
     friend class cellView;
 
+    net** netInFront() const { return reinterpret_cast<net**>(const_cast<shape*>(this)) - 1; }
+    net* netApart() const;
+    /// Sets the net that the shape names, without changing the nets' lists.
+    void assignNet(net* owner);
+    /// What an object in an arena does in place of its destructor.
+    void release()
+    {
+        dropProps();
+        if (m_netApart)
+            assignNet(nullptr);
+    }
+
     uint32_t m_numPoints = 0;
-    net* m_net = nullptr;
 };
+
+static_assert(sizeof(shape) == 8);
 
 class rectangle : public shape {
 public:
@@ -104,15 +121,72 @@ private:
     Rect m_box;
 };
 
+/// The points of a polygon's outline. Those of a box are made when asked, and held here: an outline kept
+/// beyond the expression that asked for it must be kept by value, not as a `PointSpan`.
+class Outline {
+public:
+    using value_type = Point;
+    using iterator = const Point*;
+    using const_iterator = const Point*;
+
+    explicit Outline(PointSpan stored) : m_stored(stored.data()), m_size(stored.size()) {}
+    explicit Outline(const std::array<Point, 4>& corners) : m_corners(corners), m_size(corners.size()) {}
+
+    const Point* data() const { return m_stored ? m_stored : m_corners.data(); }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const Point* begin() const { return data(); }
+    const Point* end() const { return data() + m_size; }
+    const Point& operator[](size_t index) const { return data()[index]; }
+    const Point& front() const { return data()[0]; }
+    const Point& back() const { return data()[m_size - 1]; }
+    operator PointSpan() const { return {data(), m_size}; }
+
+private:
+    std::array<Point, 4> m_corners{};
+    const Point* m_stored = nullptr;
+    size_t m_size;
+};
+
 /// An area within an outline. The first point is not repeated at the end.
+///
+/// Most polygons of a layout are boxes, so a box of four points keeps only its first and third, and which way
+/// it goes from the first.
 class polygon : public shape {
 public:
-    PointSpan points() const { return pointsBehind(this); }
-    Rect bBox() const { return Rect::around(points()); }
+    Outline points() const
+    {
+        if (!m_isBox)
+            return Outline(pointsBehind(this));
+        const Point* corners = storedCorners();
+        return Outline(boxCorners(corners[0], corners[1], m_turnsAlongY));
+    }
+    Rect bBox() const
+    {
+        if (!m_isBox)
+            return Rect::around(pointsBehind(this));
+        const Point* corners = storedCorners();
+        return Rect::around(std::array{corners[0], corners[1]});
+    }
 
 private:
     friend class cellView;
     explicit polygon(int layer) : shape(ObjKind::Polygon, layer) {}
+
+    /// The four corners of a box from its first, the one opposite, and whether its first side runs along Y.
+    static std::array<Point, 4> boxCorners(Point first, Point opposite, bool alongY)
+    {
+        if (alongY)
+            return {first, Point(first.x, opposite.y), opposite, Point(opposite.x, first.y)};
+        return {first, Point(opposite.x, first.y), opposite, Point(first.x, opposite.y)};
+    }
+    const Point* storedCorners() const { return reinterpret_cast<const Point*>(this + 1); }
+    /// The points that are stored, which a change of units moves.
+    std::span<Point> storedPoints()
+    {
+        const std::span<Point> stored = editablePointsBehind(this);
+        return m_isBox ? stored.first(2) : stored;
+    }
 };
 
 /// An open run of points without width.

@@ -114,9 +114,10 @@ void cellView::changeUnits(unitChange& change)
 
 void cellView::changeProperties(dbObj& object, unitChange& change)
 {
-    if (!object.m_props)
+    PropList* list = object.props();
+    if (!list)
         return;
-    for (dbProp& property : object.m_props->items) {
+    for (dbProp& property : list->items) {
         int* value = std::get_if<int>(&property.value);
         if (value && std::ranges::find(coordinateProperties, property.name) != coordinateProperties.end())
             change(*value);
@@ -145,7 +146,7 @@ void cellView::changeUnits(dbObj& object, unitChange& change)
         change(static_cast<label&>(object).m_origin);
         break;
     case ObjKind::Polygon:
-        change(shape::editablePointsBehind(static_cast<polygon*>(&object)));
+        change(static_cast<polygon&>(object).storedPoints());
         break;
     case ObjKind::Line:
         change(shape::editablePointsBehind(static_cast<line*>(&object)));

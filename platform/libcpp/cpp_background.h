@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -31,13 +30,11 @@ private:
     ~cppBackgroundThread() = default;
 
     static void* serve(void* self);
-    void lookForWork() const;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::array<Task, 64> m_tasks;
     size_t m_first = 0;
-    /// Changed under the mutex; read without it only to see whether to go on looking.
-    std::atomic<size_t> m_count = 0;
+    size_t m_count = 0;
     bool m_running = false;
 };

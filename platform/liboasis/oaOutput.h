@@ -73,11 +73,16 @@ private:
         return value < 0 ? -uint64_t(value) << 1 | 1 : uint64_t(value) << 1;
     }
 
+    /// Encodes into a buffer of its own and appends once, since each `push_back` would check the string's
+    /// room.
     static void appendUnsigned(std::string& bytes, uint64_t value)
     {
+        char encoded[10];
+        size_t size = 0;
         for (; value >= 0x80; value >>= 7)
-            bytes.push_back(static_cast<char>((value & 0x7f) | 0x80));
-        bytes.push_back(static_cast<char>(value));
+            encoded[size++] = static_cast<char>((value & 0x7f) | 0x80);
+        encoded[size++] = static_cast<char>(value);
+        bytes.append(encoded, size);
     }
 
     /// Hands on a full block of records.

@@ -187,6 +187,8 @@ void Writer::collectTexts()
         if (!m_options.views.contains(view->viewName()))
             continue;
         for (const cdb::lpp* layer : view->getLppList()) {
+            if (!layer->hasLabels())
+                continue;
             for (const cdb::shape* shape : view->shapes(layer->layer())) {
                 if (shape->kind() == cdb::ObjKind::Label)
                     m_texts.numberOf(static_cast<const cdb::label*>(shape)->theLabel());

@@ -10,6 +10,7 @@ namespace {
 using namespace cdb;
 using namespace test;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 
 using CellView = DbTest;
 
@@ -247,6 +248,40 @@ TEST_F(CellView, PropertiesAreOrderedTypedAndReplacedInPlace)
     EXPECT_STREQ(top.dbGetStringProp("b"), "no");
     EXPECT_EQ(top.dbGetIntProp("p99"), 99);
     EXPECT_EQ(top.dbGetStringProp("p99"), nullptr);
+}
+
+TEST_F(CellView, FourPointOutlinesKeepTheirPointsWhetherOrNotTheyAreBoxes)
+{
+    const std::vector<std::vector<Point>> outlines = {
+        // Boxes from each corner, either way round, and boxes without area.
+        {{0, 0}, {0, 5}, {9, 5}, {9, 0}},
+        {{0, 0}, {9, 0}, {9, 5}, {0, 5}},
+        {{9, 5}, {9, 0}, {0, 0}, {0, 5}},
+        {{9, 5}, {0, 5}, {0, 0}, {9, 0}},
+        {{0, 5}, {0, 0}, {9, 0}, {9, 5}},
+        {{9, 0}, {0, 0}, {0, 5}, {9, 5}},
+        {{3, 3}, {3, 3}, {3, 3}, {3, 3}},
+        {{0, 0}, {0, 4}, {0, 4}, {0, 0}},
+        // Not boxes: sides that cross, a diamond, a side that is off by one.
+        {{0, 0}, {0, 5}, {9, 0}, {9, 5}},
+        {{0, 0}, {5, 5}, {10, 0}, {5, -5}},
+        {{0, 0}, {0, 5}, {9, 5}, {9, 1}},
+    };
+    cellView& top = view("top");
+    for (const auto& outline : outlines) {
+        const polygon* made = top.dbCreatePolygon(outline, 0);
+        EXPECT_THAT(made->points(), ElementsAreArray(outline));
+        EXPECT_EQ(made->bBox(), Rect::around(outline));
+    }
+
+    ASSERT_TRUE(lib().setDbuPerUU(lib().dbuPerUU() * 2));
+    auto outline = outlines.begin();
+    for (const shape* made : top.shapes(0)) {
+        std::vector<Point> doubled;
+        for (const Point point : *outline++)
+            doubled.emplace_back(point.x * 2, point.y * 2);
+        EXPECT_THAT(static_cast<const polygon*>(made)->points(), ElementsAreArray(doubled));
+    }
 }
 
 TEST_F(CellView, MultiPartPathDrawsWiresAndRowsOfRectangles)

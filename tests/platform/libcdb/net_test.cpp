@@ -56,4 +56,33 @@ TEST_F(Net, MergingMovesEverythingAndDeletingLeavesNoTrace)
     EXPECT_THAT(namesOf(again->instPins()), IsEmpty());
 }
 
+TEST_F(DbTest, ShapesKeepNetsAndPropertiesMadeBeforeOrAfterTheViewHadNetsUntilItIsCleared)
+{
+    cellView& bare = view("bare");
+    const std::array outline{Point(0, 0), Point(9, 0), Point(9, 9), Point(0, 9)};
+    polygon* early = bare.dbCreatePolygon(outline, 0);
+    net* first = bare.dbCreateNet("first");
+    net* second = bare.dbCreateNet("second");
+    rectangle* late = bare.dbCreateRect({0, 0, 1, 1}, 0);
+    for (shape* each : std::initializer_list<shape*>{early, late}) {
+        each->setNet(first);
+        each->dbAddProp("kept", 1);
+    }
+    EXPECT_TRUE(early->getNet() == first && late->getNet() == first);
+
+    bare.mergeNets(second, first);
+    EXPECT_TRUE(early->getNet() == second && late->getNet() == second);
+    const Point hole[] = {{3, 3}, {6, 3}, {6, 6}, {3, 6}};
+    polygon* cut = bare.dbCreateHole(std::array{PointSpan(hole)}, *early);
+    EXPECT_EQ(cut->getNet(), second);
+    EXPECT_EQ(cut->dbGetIntProp("kept"), 1);
+    EXPECT_THAT(second->shapes().snapshot(), ElementsAre(late, cut));
+
+    bare.clear();
+    for (int i = 0; i < 4; ++i) {
+        const shape* made = bare.dbCreatePolygon(outline, 0);
+        EXPECT_TRUE(made->getNet() == nullptr && made->dbGetPropList().empty());
+    }
+}
+
 } // namespace

@@ -50,7 +50,7 @@ struct GdsIn : DbTest {
 
     static std::vector<Point> outlineOf(const cdb::shape* shape)
     {
-        const cdb::PointSpan points = static_cast<const cdb::polygon*>(shape)->points();
+        const cdb::Outline points = static_cast<const cdb::polygon*>(shape)->points();
         return {points.begin(), points.end()};
     }
 };

@@ -436,7 +436,7 @@ TEST_F(GdsOut, SplitWiresAreSimplePiecesThatCoverTheirAreaAtAnyTurnAndLimit)
             for (const cdb::lpp* objects : piecesOf->getLppList()) {
                 for (const cdb::dbObj* piece : *objects) {
                     ASSERT_EQ(piece->kind(), cdb::ObjKind::Polygon) << limit;
-                    const cdb::PointSpan outline = static_cast<const cdb::polygon*>(piece)->points();
+                    const cdb::Outline outline = static_cast<const cdb::polygon*>(piece)->points();
                     EXPECT_LE(outline.size(), size_t(std::atoi(limit)));
                     EXPECT_FALSE(crossesItself(outline)) << limit;
                 }

@@ -75,7 +75,7 @@ Strings contentsOf(const cdb::library& lib)
                                              lib.tech()->getLayerName(shape->layer()), shape->typeName());
                 std::vector<cdb::Point> points = shape->bBox().corners();
                 if (shape->kind() == cdb::ObjKind::Polygon) {
-                    const cdb::PointSpan outline = static_cast<const cdb::polygon*>(shape)->points();
+                    const cdb::Outline outline = static_cast<const cdb::polygon*>(shape)->points();
                     points.assign(outline.begin(), outline.end());
                 } else if (shape->kind() == cdb::ObjKind::Path) {
                     points = static_cast<const cdb::path*>(shape)->createPolygon();

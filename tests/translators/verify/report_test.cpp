@@ -22,8 +22,10 @@ protected:
         for (const cdb::shape* marker : view(cell).shapes(cdb::Layer::Markers)) {
             const bool isPath = marker->kind() == cdb::ObjKind::Path;
             std::string& text = found.emplace_back(isPath ? "path" : "polygon");
-            for (const cdb::Point point : isPath ? static_cast<const cdb::path*>(marker)->points()
-                                                 : static_cast<const cdb::polygon*>(marker)->points())
+            const cdb::Outline outline = isPath
+                                             ? cdb::Outline(static_cast<const cdb::path*>(marker)->points())
+                                             : static_cast<const cdb::polygon*>(marker)->points();
+            for (const cdb::Point point : outline)
                 text += cppFormat(" %d,%d", point.x, point.y);
             text += cppFormat(": %s", marker->dbGetStringProp("drcWhy"));
         }
