@@ -64,13 +64,14 @@ int cellView::dbuPerUU() const
 
 lpp& cellView::layerFor(int layer)
 {
-    // Objects come in runs on one layer, and a layout has few layers.
-    if (m_lastLayer && m_lastLayer->layer() == layer)
-        return *m_lastLayer;
+    // A cell has few layers, and a reader gives it their objects in any order.
+    lpp*& recent = m_recentLayers[size_t(layer) % m_recentLayers.size()];
+    if (recent && recent->layer() == layer)
+        return *recent;
     std::unique_ptr<lpp>& objects = m_layers[layer];
     if (!objects)
         objects = std::make_unique<lpp>(layer, m_arena);
-    return *(m_lastLayer = objects.get());
+    return *(recent = objects.get());
 }
 
 template <class T, class... Arguments>
@@ -300,7 +301,7 @@ void cellView::clear()
 {
     destroyObjects();
     m_layers.clear();
-    m_lastLayer = nullptr;
+    m_recentLayers = {};
     m_nets = {};
     m_pins = {};
     m_namedInsts = {};

@@ -9,6 +9,7 @@
 #include "libcdb/via.h"
 #include "libcpp/cpp_alloc.h"
 
+#include <array>
 #include <map>
 
 namespace cdb {
@@ -236,8 +237,8 @@ private:
 
     cppArena m_arena;
     std::map<int, std::unique_ptr<lpp>> m_layers;
-    /// The layer that was last given an object.
-    lpp* m_lastLayer = nullptr;
+    /// Layers that were given objects lately, by their numbers.
+    std::array<lpp*, 16> m_recentLayers{};
     nameTable<net> m_nets;
     nameTable<pin> m_pins;
     nameTable<inst> m_namedInsts;
