@@ -62,12 +62,9 @@ int cellView::dbuPerUU() const
     return lib()->dbuPerUU();
 }
 
-lpp& cellView::layerFor(int layer)
+lpp& cellView::findLayer(int layer)
 {
-    // A cell has few layers, and a reader gives it their objects in any order.
     lpp*& recent = m_recentLayers[size_t(layer) % m_recentLayers.size()];
-    if (recent && recent->layer() == layer)
-        return *recent;
     std::unique_ptr<lpp>& objects = m_layers[layer];
     if (!objects)
         objects = std::make_unique<lpp>(layer, m_arena);

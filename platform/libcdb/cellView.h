@@ -186,7 +186,13 @@ private:
     cellView(cell& owner, view& kind);
 
     /// The objects on `layer`, made if there are none yet.
-    lpp& layerFor(int layer);
+    lpp& layerFor(int layer)
+    {
+        // A cell has few layers, and a reader gives it their objects in any order.
+        lpp* recent = m_recentLayers[size_t(layer) % m_recentLayers.size()];
+        return recent && recent->layer() == layer ? *recent : findLayer(layer);
+    }
+    lpp& findLayer(int layer);
     /// A new object in the storage of `layer`, with `points` behind it, that `add` must put on the layer
     /// before the next is made.
     template <class T, class... Arguments>

@@ -42,7 +42,10 @@ public:
         Chunk& last = m_chunks.back();
         std::byte* storage = last.end;
         last.end += bytes;
-        ++m_size;
+        if (m_size++ == 0)
+            m_stride = bytes;
+        else if (bytes != m_stride)
+            m_stride = 0;
         return storage;
     }
 
@@ -69,7 +72,11 @@ public:
             return !m_at || m_at == m_objects->m_chunks[m_chunk].end;
         }
         dbObj* operator*() const { return reinterpret_cast<dbObj*>(m_at); }
-        void advance() { m_at += recordBytes(*reinterpret_cast<const dbObj*>(m_at)); }
+        void advance()
+        {
+            const size_t stride = m_objects->m_stride;
+            m_at += stride ? stride : recordBytes(*reinterpret_cast<const dbObj*>(m_at));
+        }
         /// The key of the object here; the cursor must not be at the end.
         Key key() const
         {
@@ -131,6 +138,8 @@ private:
     cppArena& m_storage;
     std::vector<Chunk> m_chunks;
     size_t m_size = 0;
+    /// The bytes of every object while all take the same, as the objects of many layers do; otherwise 0.
+    size_t m_stride = 0;
 };
 
 } // namespace cdb
