@@ -1,5 +1,6 @@
 #include "translators/gds/gdsCleanUp.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -15,6 +16,20 @@ WideInt edgeArea(Point from, Point to)
     return WideInt(int64_t(to.y) - from.y) * (int64_t(to.x) + from.x);
 }
 
+/// Whether every coordinate of `outline` lies within 2^30 of 0. Then the products of a survey fit 64 bits,
+/// which are multiplied several times faster than 128.
+bool isNarrow(cdb::PointSpan outline)
+{
+    constexpr int32_t limit = (int32_t(1) << 30) - 1;
+    int32_t low = 0;
+    int32_t high = 0;
+    for (const Point point : outline) {
+        low = std::min({low, point.x, point.y});
+        high = std::max({high, point.x, point.y});
+    }
+    return low >= -limit && high <= limit;
+}
+
 /// What one pass over an outline finds.
 struct Survey {
     bool hasNeedlessPoint = false;
@@ -24,6 +39,8 @@ struct Survey {
     size_t lowest = 0;
 };
 
+/// `Product` holds the products of two differences of coordinates: 64 bits suffice for a narrow outline.
+template <class Product>
 Survey survey(cdb::PointSpan outline)
 {
     Survey found;
@@ -31,11 +48,13 @@ Survey survey(cdb::PointSpan outline)
     Point point = outline.back();
     for (size_t i = 0; i < outline.size(); ++i) {
         const Point after = outline[i];
-        if (cdb::crossProduct(before, point, after) == 0) {
+        const Product cross = Product(int64_t(point.x) - before.x) * (int64_t(after.y) - point.y) -
+                              Product(int64_t(point.y) - before.y) * (int64_t(after.x) - point.x);
+        if (cross == 0) {
             found.hasNeedlessPoint = true;
             return found;
         }
-        found.doubleArea += edgeArea(point, after);
+        found.doubleArea += Product(int64_t(after.y) - point.y) * (int64_t(after.x) + point.x);
         if (after < outline[found.lowest])
             found.lowest = i;
         before = std::exchange(point, after);
@@ -159,7 +178,7 @@ void compressPoly(std::vector<Point>& points, const VertexReport& report)
 {
     if (points.size() < 3)
         return;
-    Survey found = survey(points);
+    Survey found = isNarrow(points) ? survey<int64_t>(points) : survey<WideInt>(points);
     if (found.hasNeedlessPoint) {
         Ring ring(points);
         ring.removeNeedlessPoints(report);
