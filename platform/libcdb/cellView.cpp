@@ -62,32 +62,41 @@ int cellView::dbuPerUU() const
     return lib()->dbuPerUU();
 }
 
+lpp& cellView::layerFor(int layer)
+{
+    // A cell has few layers, and a reader gives it their objects in any order.
+    lpp*& recent = m_recentLayers[size_t(layer) % m_recentLayers.size()];
+    if (recent && recent->layer() == layer)
+        return *recent;
+    std::unique_ptr<lpp>& objects = m_layers[layer];
+    if (!objects)
+        objects = std::make_unique<lpp>(layer, m_arena);
+    return *(recent = objects.get());
+}
+
 template <class T, class... Arguments>
-T* cellView::construct(PointSpan points, Arguments&&... arguments)
+T* cellView::construct(PointSpan points, int layer, Arguments&&... arguments)
 {
     // A view that has nets gives most of its shapes to them.
-    const bool netInFront = m_nets.size() > 0;
-    auto* storage = static_cast<std::byte*>(
-        m_arena.allocate((netInFront ? sizeof(net*) : 0) + sizeof(T) + points.size_bytes()));
-    if (netInFront) {
-        new (storage) net*(nullptr);
-        storage += sizeof(net*);
+    const bool netBehind = std::is_base_of_v<shape, T> && m_nets.size() > 0;
+    const size_t bytes = (sizeof(T) + points.size_bytes() + alignof(void*) - 1) & ~(alignof(void*) - 1);
+    auto* storage = static_cast<std::byte*>(layerFor(layer).allocate(bytes + (netBehind ? sizeof(net*) : 0)));
+    T* object = new (storage) T(layer, std::forward<Arguments>(arguments)...);
+    if constexpr (std::is_base_of_v<shape, T>) {
+        object->m_netBehind = netBehind;
+        object->m_numPoints = static_cast<uint32_t>(points.size());
+        std::uninitialized_copy(points.begin(), points.end(), reinterpret_cast<Point*>(object + 1));
+        if (netBehind)
+            new (storage + bytes) net*(nullptr);
     }
-    T* object = new (storage) T(std::forward<Arguments>(arguments)...);
-    object->m_netInFront = netInFront;
-    object->m_numPoints = static_cast<uint32_t>(points.size());
-    std::uninitialized_copy(points.begin(), points.end(), reinterpret_cast<Point*>(object + 1));
     return object;
 }
 
 template <class T>
 T* cellView::add(T* object, const Rect& objectBox)
 {
-    std::unique_ptr<lpp>& objects = m_layers[object->layer()];
-    if (!objects)
-        objects = std::make_unique<lpp>(object->layer(), m_arena);
     Rect box = objectBox;
-    objects->add(object, box);
+    layerFor(object->layer()).add(object, box);
     box.unionWith(m_box);
     setBbox(box);
     m_modified = m_edited = true;
@@ -189,7 +198,7 @@ inst* cellView::createInst(ObjKind kind, const MasterName& master, Point origin,
                            double magnification, const Grid& grid, std::string_view name)
 {
     masterRef& reference = lib()->refTo(master.lib, master.cell, master.view);
-    inst* instance = new (m_arena.allocate(sizeof(inst)))
+    inst* instance = new (layerFor(Layer::Instances).allocate(sizeof(inst)))
         inst(kind, *this, reference, origin, orient, magnification, grid);
     if (!name.empty())
         setInstName(*instance, name);
@@ -292,12 +301,14 @@ void cellView::clear()
 {
     destroyObjects();
     m_layers.clear();
+    m_recentLayers = {};
     m_nets = {};
     m_pins = {};
     m_namedInsts = {};
     m_parasitics.reset();
     m_retired = {};
-    m_instsNamed = m_nextInstNumber = 0;
+    m_unnamedInsts = {};
+    m_nextInstNumber = 0;
     m_placements.emplace();
     m_arena = {};
     dropProps();

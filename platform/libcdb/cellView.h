@@ -9,6 +9,7 @@
 #include "libcdb/via.h"
 #include "libcpp/cpp_alloc.h"
 
+#include <array>
 #include <map>
 
 namespace cdb {
@@ -184,9 +185,12 @@ private:
     friend class net;
     cellView(cell& owner, view& kind);
 
-    /// A new object in the arena, with `points` behind it, that is not on a layer yet.
+    /// The objects on `layer`, made if there are none yet.
+    lpp& layerFor(int layer);
+    /// A new object in the storage of `layer`, with `points` behind it, that `add` must put on the layer
+    /// before the next is made.
     template <class T, class... Arguments>
-    T* construct(PointSpan points, Arguments&&... arguments);
+    T* construct(PointSpan points, int layer, Arguments&&... arguments);
     template <class T, class... Arguments>
     T* createShape(PointSpan points, int layer, Arguments&&... arguments);
     template <class T>
@@ -233,6 +237,8 @@ private:
 
     cppArena m_arena;
     std::map<int, std::unique_ptr<lpp>> m_layers;
+    /// Layers that were given objects lately, by their numbers.
+    std::array<lpp*, 16> m_recentLayers{};
     nameTable<net> m_nets;
     nameTable<pin> m_pins;
     nameTable<inst> m_namedInsts;
@@ -243,8 +249,8 @@ private:
     std::unique_ptr<parasitics> m_parasitics;
     /// Deleted nets and pins, which still have to be destroyed.
     std::vector<signal*> m_retired;
-    /// How many objects of the instance layer are known to have names, and the next number to try for one.
-    size_t m_instsNamed = 0;
+    /// The first object of the instance layer that may have no name yet, and the next number to try for one.
+    layerObjects::cursor m_unnamedInsts;
     size_t m_nextInstNumber = 0;
 };
 

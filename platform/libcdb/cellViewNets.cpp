@@ -24,8 +24,12 @@ void cellView::setInstName(inst& instance, std::string_view name)
 void cellView::nameInstances()
 {
     const lpp* instances = getLpp(Layer::Instances);
-    for (; instances && m_instsNamed < instances->m_objects.size(); ++m_instsNamed) {
-        inst& instance = *static_cast<inst*>(instances->m_objects[m_instsNamed]);
+    if (!instances)
+        return;
+    if (m_unnamedInsts.walks() != &instances->m_objects)
+        m_unnamedInsts = layerObjects::cursor(&instances->m_objects);
+    for (; !m_unnamedInsts.atEnd(); m_unnamedInsts.advance()) {
+        inst& instance = *static_cast<inst*>(*m_unnamedInsts);
         while (!instance.givenName() && !instance.isDeleted()) {
             const std::string name = "I" + std::to_string(m_nextInstNumber++);
             if (!m_namedInsts.find(name))

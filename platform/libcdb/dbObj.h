@@ -45,6 +45,12 @@ struct dbProp {
 /// What all design objects have: a kind and properties. There are no virtual functions, because a table
 /// pointer in each of millions of shapes would be a sixth of their size; `kind` tells the class. Few objects
 /// have properties, so they are kept apart, by object, and a bit here says whether there are any.
+class dbObj;
+
+/// The bytes that an object on a layer takes where its view keeps it: the object, the points behind it and
+/// the room for its net, if it has that.
+size_t recordBytes(const dbObj& object);
+
 class dbObj {
 public:
     dbObj(const dbObj&) = delete;
@@ -108,6 +114,7 @@ protected:
 
 private:
     friend class cellView;
+    friend size_t recordBytes(const dbObj& object);
 
     struct PropList {
         std::vector<dbProp> items;
@@ -137,7 +144,7 @@ protected:
     bool m_isBox : 1 = false;
     bool m_special : 1 = false;
     uint8_t m_shapeType : 4 = 0;
-    bool m_netInFront : 1 = false;
+    bool m_netBehind : 1 = false;
     bool m_netApart : 1 = false;
     bool m_turnsAlongY : 1 = false;
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "libcdb/chunkedList.h"
-
+#include <cstddef>
 #include <iterator>
 #include <vector>
 
@@ -60,13 +59,15 @@ public:
         iterator& operator++()
         {
             m_cursor.advance();
-            // Objects made one after the other on different layers lie apart in memory. Asking for one a few
-            // steps ahead, with the points that follow it, keeps a walk over a large layer from waiting for
-            // memory at every object.
-            if (m_cursor.hasAhead(lookAhead)) {
-                if (const auto* ahead = reinterpret_cast<const char*>(m_cursor.ahead(lookAhead))) {
-                    __builtin_prefetch(ahead);
-                    __builtin_prefetch(ahead + cacheLine);
+            // Objects that a list points to may lie apart in memory. Asking for one a few steps ahead, with
+            // what follows it, keeps a walk over a long list from waiting for memory at every object. Objects
+            // that lie in order need no help.
+            if constexpr (requires { m_cursor.hasAhead(lookAhead); }) {
+                if (m_cursor.hasAhead(lookAhead)) {
+                    if (const auto* ahead = reinterpret_cast<const char*>(m_cursor.ahead(lookAhead))) {
+                        __builtin_prefetch(ahead);
+                        __builtin_prefetch(ahead + cacheLine);
+                    }
                 }
             }
             skipDeleted();

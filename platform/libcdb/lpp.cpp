@@ -2,22 +2,91 @@
 
 #include "libcdb/inst.h"
 #include "libcdb/layer.h"
+#include "libcdb/mpp.h"
 #include "libcdb/rtree.h"
+#include "libcdb/via.h"
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdlib>
 
 namespace cdb {
 namespace {
 
 std::atomic<uint64_t> masterChanges = 0;
 
+constexpr size_t roundedUp(size_t bytes)
+{
+    return (bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
+}
+
 } // namespace
+
+static_assert(sizeof(inst) % alignof(void*) == 0, "an instance's layer allocates its size as it stands");
+
+size_t recordBytes(const dbObj& object)
+{
+    const auto withPoints = [&object](size_t size) {
+        const auto& self = static_cast<const shape&>(object);
+        const size_t stored = object.m_isBox ? 2 : self.m_numPoints;
+        return size + stored * sizeof(Point);
+    };
+    size_t bytes = 0;
+    switch (object.kind()) {
+    case ObjKind::Inst:
+    case ObjKind::Array:
+        return sizeof(inst);
+    case ObjKind::Rectangle:
+        bytes = sizeof(rectangle);
+        break;
+    case ObjKind::Label:
+        bytes = sizeof(label);
+        break;
+    case ObjKind::Polygon:
+        bytes = withPoints(sizeof(polygon));
+        break;
+    case ObjKind::Line:
+        bytes = withPoints(sizeof(line));
+        break;
+    case ObjKind::Path:
+    case ObjKind::HSeg:
+    case ObjKind::VSeg:
+        bytes = withPoints(sizeof(path));
+        break;
+    case ObjKind::Mpp:
+        bytes = withPoints(sizeof(mpp));
+        break;
+    case ObjKind::ViaInst:
+        bytes = sizeof(viaInst);
+        break;
+    case ObjKind::Ellipse:
+        bytes = sizeof(ellipse);
+        break;
+    case ObjKind::Arc:
+        bytes = sizeof(arc);
+        break;
+    default:
+        std::abort(); // nothing else lies on a layer
+    }
+    return roundedUp(bytes) + (object.m_netBehind ? sizeof(net*) : 0);
+}
+
+void layerObjects::addChunk(size_t atLeast)
+{
+    const size_t doubled = firstBytes
+                           << std::min<size_t>(m_chunks.size(), std::countr_zero(fullBytes / firstBytes));
+    const size_t size = std::max(atLeast, doubled);
+    auto* begin = static_cast<std::byte*>(m_storage.allocate(size));
+    m_chunks.push_back({begin, begin, begin + size});
+}
 
 struct lpp::Tree {
     RTree entries;
-    /// How many of the layer's objects it has seen.
+    /// How many of the layer's objects it has seen, and where the others begin.
     size_t known = 0;
+    layerObjects::cursor unseen;
     uint64_t masterChangesSeen = masterChanges;
 };
 
@@ -62,15 +131,17 @@ void lpp::updateTree()
     // Packing is far faster than inserting, so it pays once the layer has doubled.
     const bool hasMoved =
         m_tree && m_layer >= Layer::ViaInstances && m_tree->masterChangesSeen != masterChanges;
-    if (!m_tree || hasMoved || m_objects.size() > 2 * m_tree->known)
+    if (!m_tree || hasMoved || m_objects.size() > 2 * m_tree->known) {
         m_tree = std::make_unique<Tree>();
+        m_tree->unseen = layerObjects::cursor(&m_objects);
+    }
 
     std::vector<TreeEntry> added;
     added.reserve(m_objects.size() - m_tree->known);
-    for (size_t position = m_tree->known; position < m_objects.size(); ++position) {
-        const dbObj* object = m_objects[position];
+    for (layerObjects::cursor& at = m_tree->unseen; !at.atEnd(); at.advance()) {
+        const dbObj* object = *at;
         if (const Rect box = object->isDeleted() ? Rect() : object->bBox(); !box.isNull())
-            added.emplace_back(treeBox(box), position);
+            added.emplace_back(treeBox(box), at.key());
     }
     if (m_tree->known == 0)
         m_tree->entries = RTree(added);
@@ -90,7 +161,7 @@ std::vector<dbObj*> lpp::dbGetOverlaps(const Rect& box)
 
     std::vector<dbObj*> found;
     for (const TreeEntry& candidate : candidates) {
-        dbObj* object = m_objects[candidate.second];
+        dbObj* object = m_objects.at(candidate.second);
         if (!object->isDeleted() && object->bBox().meets(box))
             found.push_back(object);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "libcdb/chunkedList.h"
 #include "libcdb/dbObj.h"
+#include "libcdb/layerObjects.h"
 #include "libcdb/liveRange.h"
 
 namespace cdb {
@@ -9,13 +9,13 @@ namespace cdb {
 /// The objects of a layer in the order of their creation, as a class that the caller knows all of them to
 /// have.
 template <class T>
-using layerRange = liveRange<T, dbObj, chunkedList<dbObj*>>;
+using layerRange = liveRange<T, dbObj, layerObjects>;
 
 /// The objects that a cell view has on one layer-purpose pair, and their spatial tree. Iterating it gives
 /// them in the order of their creation, as a `liveRange` does.
 class lpp {
 public:
-    /// The list of objects takes its storage from `storage`, which must outlive it.
+    /// The objects lie in `storage`, which must outlive the layer.
     lpp(int layer, cppArena& storage);
     ~lpp();
     lpp(const lpp&) = delete;
@@ -55,9 +55,10 @@ private:
     friend class cellView;
     struct Tree;
 
-    void add(dbObj* object, const Rect& box)
+    /// Room for an object of `bytes`, which `add` must be told of before the next.
+    void* allocate(size_t bytes) { return m_objects.allocate(bytes); }
+    void add(const dbObj* object, const Rect& box)
     {
-        m_objects.push_back(object);
         m_box.unionWith(box);
         ++m_count;
         m_hasLabels |= object->kind() == ObjKind::Label;
@@ -70,7 +71,7 @@ private:
     void updateTree();
 
     int m_layer;
-    chunkedList<dbObj*> m_objects;
+    layerObjects m_objects;
     size_t m_count = 0;
     Rect m_box;
     bool m_boxIsStale = false;

@@ -18,8 +18,8 @@ namespace bg = boost::geometry;
 // are as small; rounding keeps their order, so a query misses nothing and only needs an exact test
 // afterwards.
 using TreeBox = bg::model::box<bg::model::point<float, 2, bg::cs::cartesian>>;
-/// A box and its position in a list.
-using TreeEntry = std::pair<TreeBox, uint32_t>;
+/// A box and where its object lies: an order of creation, as a layer gives its objects' keys.
+using TreeEntry = std::pair<TreeBox, uint64_t>;
 using RTree = bg::index::rtree<TreeEntry, bg::index::quadratic<32>>;
 
 inline TreeBox treeBox(const Rect& box)

@@ -50,8 +50,8 @@ net* shape::netApart() const
 
 void shape::assignNet(net* owner)
 {
-    if (m_netInFront) {
-        *netInFront() = owner;
+    if (m_netBehind) {
+        *netBehind() = owner;
         return;
     }
     if (owner || m_netApart)

@@ -57,11 +57,11 @@ enum class ShapeType : uint8_t {
 /// Anything drawn on a layer. It may belong to a net.
 ///
 /// Most layouts have no nets, and most shapes of a routed design have one. So a shape that its view makes
-/// while it has nets has room for its net in the eight bytes in front of it; the net of any other shape is
-/// kept in a table apart.
+/// while it has nets has room for its net in the eight bytes behind it and its points; the net of any other
+/// shape is kept in a table apart.
 class shape : public dbObj {
 public:
-    net* getNet() const { return m_netInFront ? *netInFront() : m_netApart ? netApart() : nullptr; }
+    net* getNet() const { return m_netBehind ? *netBehind() : m_netApart ? netApart() : nullptr; }
     /// Moves the shape to `owner`, a net of the same cell view, or with null to none.
     void setNet(net* owner);
 
@@ -92,8 +92,14 @@ protected:
 
 private:
     friend class cellView;
+    friend size_t recordBytes(const dbObj& object);
 
-    net** netInFront() const { return reinterpret_cast<net**>(const_cast<shape*>(this)) - 1; }
+    net** netBehind() const
+    {
+        return reinterpret_cast<net**>(reinterpret_cast<std::byte*>(const_cast<shape*>(this)) +
+                                       recordBytes(*this)) -
+               1;
+    }
     net* netApart() const;
     /// Sets the net that the shape names, without changing the nets' lists.
     void assignNet(net* owner);

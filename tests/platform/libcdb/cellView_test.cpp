@@ -57,6 +57,86 @@ TEST_F(CellView, WalksKeepCreationOrderNestAndSurviveChange)
     EXPECT_THAT(seen, ElementsAre(3, 1, 2, 1, 2, 2, 7, 7));
 }
 
+TEST_F(CellView, ObjectsOfEverySizeKeepTheirPointsAndNetsAndAWalkMeetsThemAllAsTheLayerGrows)
+{
+    // Objects of many sizes, with and without room for a net, across the chunks of a layer that double and
+    // those of full size, and a polygon larger than a full chunk.
+    cellView& top = view("top");
+    std::mt19937 random(11);
+    std::vector<shape*> made;
+    std::vector<std::vector<Point>> outlines;
+    net* signal = nullptr;
+    const auto make = [&](size_t step) {
+        if (step == 300)
+            signal = top.dbCreateNet("a");
+        std::vector<Point> points;
+        const size_t count = step == 777 ? 20'000 : 3 + random() % 40;
+        for (size_t i = 0; i < count; ++i)
+            points.emplace_back(int(step), int(i));
+        shape* object = nullptr;
+        switch (step % 5) {
+        case 0: {
+            const auto corners = Rect(int(step), 0, int(step) + 5, 5).corners();
+            object = top.dbCreatePolygon(corners, 0);
+            points.assign(corners.begin(), corners.end());
+        } break;
+        case 1:
+            object = top.dbCreatePolygon(points, 0);
+            break;
+        case 2:
+            object = top.dbCreatePath(points, 0, Stroke{.width = 2});
+            break;
+        case 3:
+            object = top.dbCreateLabel({int(step), 0}, std::string(step % 30, 'x'), R0, 1,
+                                       db_TextAlign::Centre, 0);
+            points.clear();
+            break;
+        default:
+            object = top.dbCreateRect({int(step), 0, int(step) + 1, 1}, 0);
+            points.clear();
+        }
+        if (signal && step % 2 == 0)
+            object->setNet(signal);
+        made.push_back(object);
+        outlines.push_back(points);
+    };
+
+    // A walk that starts on an empty layer, grows it from its end and deletes a few ahead of itself.
+    for (size_t step = 0; step < 40; ++step)
+        make(step);
+    std::vector<shape*> met;
+    for (shape* object : top.shapes(0)) {
+        met.push_back(object);
+        if (made.size() < 3'000)
+            make(made.size());
+        if (made.size() % 97 == 0)
+            top.dbDeleteObj(made[made.size() - 2]);
+    }
+    std::vector<shape*> live;
+    std::ranges::copy_if(made, std::back_inserter(live), [](const shape* s) { return !s->isDeleted(); });
+    EXPECT_EQ(made.size(), 3'000U);
+    // Deleted ahead of the walk: neither met nor in the layer.
+    EXPECT_EQ(met, live);
+    EXPECT_EQ(top.shapes(0).snapshot(), live);
+
+    for (size_t step = 0; step < made.size(); ++step) {
+        const shape* object = made[step];
+        EXPECT_EQ(object->getNet(), signal && step >= 300 && step % 2 == 0 ? signal : nullptr) << step;
+        std::vector<Point> points;
+        if (object->kind() == ObjKind::Polygon)
+            std::ranges::copy(static_cast<const polygon*>(object)->points(), std::back_inserter(points));
+        else if (object->kind() == ObjKind::Path)
+            std::ranges::copy(static_cast<const path*>(object)->points(), std::back_inserter(points));
+        ASSERT_EQ(points, outlines[step]) << step;
+    }
+    const Rect query(770, 0, 800, 0);
+    std::vector<dbObj*> expected;
+    std::ranges::copy_if(live, std::back_inserter(expected),
+                         [&](shape* s) { return s->bBox().meets(query); });
+    EXPECT_THAT(expected, testing::Contains(made[777]));
+    EXPECT_EQ(top.dbGetOverlaps(query, 0), expected);
+}
+
 TEST_F(CellView, QueriesAgreeWithAScanWhileTheLayerChanges)
 {
     std::mt19937 random(7);
