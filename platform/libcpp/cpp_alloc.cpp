@@ -67,7 +67,10 @@ public:
     void add(std::byte* storage, size_t size)
     {
         static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-        const uintptr_t begin = (reinterpret_cast<uintptr_t>(storage) + page - 1) & ~(page - 1);
+        // From the page that holds the first byte, which is mapped since the storage is, to the page that
+        // holds the last, which the next request of the same block begins with. Rounding the start up instead
+        // would leave the page between two requests to the owner's own fault, once a step.
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(storage) & ~(page - 1);
         const uintptr_t end = (reinterpret_cast<uintptr_t>(storage) + size) & ~(page - 1);
         // A request that is not taken leaves the owner to take those faults itself. The task holds no more
         // than a task can hold without storage of its own.

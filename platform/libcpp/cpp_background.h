@@ -8,7 +8,7 @@
 #include <mutex>
 
 /// A thread that does small tasks one after the other, in the order given. It is for work that only saves
-/// time, so a task that finds the queue full is not taken, and the caller does without it.
+/// time, so a task that finds the queue full is not taken, and the caller does without it or does it itself.
 ///
 /// The thread takes no signals: a handler that removes the files being written must run on a thread that
 /// stops writing while it runs. It is never stopped, so a task must own what it uses.

@@ -7,7 +7,10 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -64,6 +67,30 @@ void storeBehind(int file, off_t from)
 #endif
 }
 
+/// Has the system drop from memory its copy of a file that a new one is about to replace, on a thread that
+/// may wait for it. The contents stay as they are, so the file is whole until the new one takes its name.
+/// When the last name of a file goes, the system frees its cached pages before the rename returns: a
+/// hundred milliseconds for a few hundred megabytes, which are better spent while the new file is written.
+void evictBehind(const std::string& target)
+{
+#ifdef POSIX_FADV_DONTNEED
+    static cppBackgroundThread& thread = cppBackgroundThread::start();
+    const int file = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (file < 0)
+        return;
+    struct stat status {};
+    // A file with other names stays, so its copy is worth keeping.
+    const bool goes = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1;
+    if (!goes || !thread.post([file] {
+            ::posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(file);
+        }))
+        ::close(file);
+#else
+    (void)target;
+#endif
+}
+
 /// The file that a write to `name` replaces: a symbolic link is followed, so that the link stays. Nothing for
 /// a name that stands for a file that the process has open, such as /dev/stdout, which is written in place.
 std::optional<std::string> finalTarget(const std::string& name)
@@ -110,6 +137,8 @@ public:
             // A file that may not be written is not replaced either; then errno says why.
             m_target = *target;
             createPartial(exists ? std::optional<mode_t>(existing.st_mode & 07777) : std::nullopt);
+            if (exists && m_file >= 0)
+                evictBehind(m_target);
         }
         if (m_file < 0)
             fail("Can't open file ");
@@ -242,14 +271,90 @@ private:
     std::vector<char> m_packed;
 };
 
+/// Writes one buffer at a time to the sink on a thread that all writers share, so that the system's work of
+/// storing the bytes overlaps the work of making the next ones. The owner waits for each buffer before it
+/// hands on the next, and before it uses the sink itself. A failure stays, and every later wait throws it.
+class cppStreamWriter::Sender {
+public:
+    Sender() : m_spare(std::make_unique_for_overwrite<char[]>(capacity)) {}
+
+    Sender(const Sender&) = delete;
+    Sender& operator=(const Sender&) = delete;
+
+    ~Sender() { wait(); }
+
+    /// Starts writing `count` bytes of `buffer`, which becomes the buffer to fill meanwhile. Writes on the
+    /// caller's thread when the thread has no room for the task. Throws, with `buffer` as it was, when an
+    /// earlier write failed.
+    void send(Sink& sink, std::unique_ptr<char[]>& buffer, size_t count)
+    {
+        finish();
+        std::swap(m_spare, buffer);
+        m_sending = count;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_busy = true;
+        }
+        static cppBackgroundThread& thread = cppBackgroundThread::start();
+        if (!thread.post([this, &sink] { run(sink); }))
+            run(sink);
+    }
+
+    /// Waits for the buffer that was sent last.
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return !m_busy; });
+    }
+
+    /// Waits for the buffer that was sent last, and throws the first failure of any.
+    void finish()
+    {
+        wait();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    void run(Sink& sink)
+    {
+        std::exception_ptr failure;
+        try {
+            sink.write(m_spare.get(), m_sending);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::lock_guard lock(m_mutex);
+        if (failure && !m_failure)
+            m_failure = failure;
+        m_busy = false;
+        // Notified under the lock: the owner may destroy this as soon as it sees that the write is done.
+        m_done.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_busy = false;
+    std::exception_ptr m_failure;
+    /// The buffer being written, or the one to be filled next.
+    std::unique_ptr<char[]> m_spare;
+    size_t m_sending = 0;
+};
+
 cppStreamWriter::cppStreamWriter(const std::string& fileName)
-    : m_sink(std::make_unique<Sink>(fileName)), m_buffer(std::make_unique_for_overwrite<char[]>(capacity))
+    : m_sink(std::make_unique<Sink>(fileName)), m_sender(std::make_unique<Sender>()),
+      m_buffer(std::make_unique_for_overwrite<char[]>(capacity))
 {}
 
-cppStreamWriter::~cppStreamWriter() = default;
+cppStreamWriter::~cppStreamWriter()
+{
+    // The write under way uses the sink.
+    m_sender->wait();
+}
 
 void cppStreamWriter::discard() noexcept
 {
+    m_sender->wait();
     m_sink.reset();
     m_used = 0;
 }
@@ -273,24 +378,34 @@ void cppStreamWriter::printf(const char* format, ...)
 void cppStreamWriter::writeInPieces(std::string_view bytes)
 {
     for (; !bytes.empty(); bytes.remove_prefix(m_used)) {
-        flush();
+        handOn();
         m_used = bytes.copy(m_buffer.get(), capacity);
     }
+}
+
+void cppStreamWriter::handOn()
+{
+    cppAssert(m_sink != nullptr, "write before close");
+    // After a failure the bytes stay buffered, so that `close` fails too.
+    m_sender->send(*m_sink, m_buffer, m_used);
+    m_flushed += std::exchange(m_used, 0);
 }
 
 void cppStreamWriter::flush()
 {
     cppAssert(m_sink != nullptr, "write before close");
-    // After a failure the bytes stay buffered, so that `close` fails too.
+    m_sender->finish();
     m_sink->write(m_buffer.get(), m_used);
     m_flushed += std::exchange(m_used, 0);
 }
 
 void cppStreamWriter::close()
 {
-    if (const std::unique_ptr<Sink> sink = std::move(m_sink)) {
-        sink->write(m_buffer.get(), m_used);
-        m_flushed += std::exchange(m_used, 0);
-        sink->close();
-    }
+    if (!m_sink)
+        return;
+    const std::unique_ptr<Sink> sink = std::move(m_sink);
+    m_sender->finish();
+    sink->write(m_buffer.get(), m_used);
+    m_flushed += std::exchange(m_used, 0);
+    sink->close();
 }

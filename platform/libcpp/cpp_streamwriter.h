@@ -50,7 +50,7 @@ public:
     void putc(int byte)
     {
         if (m_used == capacity)
-            flush();
+            handOn();
         m_buffer[m_used++] = static_cast<char>(byte);
     }
 
@@ -86,7 +86,7 @@ public:
     /// The number of bytes written so far, before compression.
     uint64_t position() const { return m_flushed + m_used; }
 
-    /// Hands the buffered bytes on.
+    /// Hands the buffered bytes on and waits until they are written, or throws.
     void flush();
 
     /// Completes and closes the file and gives it the target's name. Further calls do nothing.
@@ -97,11 +97,15 @@ public:
 
 private:
     class Sink;
+    class Sender;
     static constexpr size_t capacity = size_t(256) * 1024;
 
     void writeInPieces(std::string_view bytes);
+    /// Hands a full buffer on to be written on a thread of its own, and goes on in the other one.
+    void handOn();
 
     std::unique_ptr<Sink> m_sink;
+    std::unique_ptr<Sender> m_sender;
     std::unique_ptr<char[]> m_buffer;
     size_t m_used = 0;
     uint64_t m_flushed = 0;

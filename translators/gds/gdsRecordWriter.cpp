@@ -53,18 +53,21 @@ void BasicRecordWriter<Output>::refuseLength()
 template <class Output>
 void BasicRecordWriter<Output>::beginElement(Record element, Record typeRecord, cdb::GdsPair pair)
 {
-    // Three records of millions of elements, in one write.
-    const auto byte = [](auto value) { return static_cast<char>(value); };
-    const auto shortRecord = [&](Record type, int16_t value) {
-        return std::array{byte(0),          byte(headerSize + 2), byte(type), byte(DataType::Short),
-                          byte(value >> 8), byte(value)};
+    // Three records of millions of elements, in one write. The bytes are put together in two registers:
+    // built a byte at a time in memory, they would be read back in larger pieces than they were stored in,
+    // which stalls the processor.
+    const auto shortRecord = [](Record type, int16_t value) {
+        return uint64_t(headerSize + 2) << 32 | uint64_t(uint8_t(type)) << 24 |
+               uint64_t(uint8_t(DataType::Short)) << 16 | uint16_t(value);
     };
-    const auto layer = shortRecord(Record::Layer, pair.layer);
-    const auto type = shortRecord(typeRecord, pair.datatype);
-    char bytes[headerSize + layer.size() + type.size()] = {0, headerSize, byte(element),
-                                                           byte(DataType::None)};
-    std::ranges::copy(layer, bytes + headerSize);
-    std::ranges::copy(type, bytes + headerSize + layer.size());
+    const uint64_t first = uint64_t(headerSize) << 48 | uint64_t(uint8_t(element)) << 40 |
+                           uint64_t(uint8_t(DataType::None)) << 32 |
+                           shortRecord(Record::Layer, pair.layer) >> 16;
+    const uint64_t second =
+        shortRecord(Record::Layer, pair.layer) << 48 | shortRecord(typeRecord, pair.datatype);
+    const uint64_t words[] = {bigEndian(first), bigEndian(second)};
+    char bytes[sizeof(words)];
+    std::memcpy(bytes, words, sizeof(words));
     m_stream.write({bytes, sizeof(bytes)});
 }
 

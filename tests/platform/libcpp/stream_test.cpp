@@ -3,6 +3,8 @@
 #include "libcpp/cpp_streamwriter.h"
 #include "tests/support/support.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -158,6 +160,22 @@ TEST_F(Stream, FailuresReachTheCaller)
         writer.gzip(gzip);
         writer << "x=" << -5 << '\n';
         EXPECT_THROW(writer.close(), cppException);
+    }
+    // Full buffers are written while the next one fills: the failure of one reaches a later write, and stays.
+    const std::string block = noise(1'000'000);
+    for (const bool gzip : {false, true}) {
+        cppStreamWriter writer("/dev/full");
+        writer.gzip(gzip);
+        std::string reason;
+        try {
+            for (int i = 0; i < 3; ++i)
+                writer.write(block);
+        } catch (const cppFileError& failure) {
+            reason = failure.reason();
+        }
+        EXPECT_EQ(reason, std::strerror(ENOSPC)) << gzip;
+        EXPECT_THROW(writer.close(), cppFileError) << gzip;
+        EXPECT_NO_THROW(writer.close()) << gzip;
     }
 }
 
