@@ -44,21 +44,22 @@ cdb::library& CellResolver::receiverOf(const CellMapRecord& record)
     return *lib;
 }
 
-std::string CellResolver::freeNameFor(const std::string& cleaned)
+namespace {
+
+void warnRenamed(const char* format, std::string_view asInFile, const std::string& cleaned,
+                 const std::string& name)
 {
-    int& suffix = m_nextSuffix.try_emplace(cleaned, 1).first->second;
-    std::string name;
-    do
-        name = cleaned + "_" + std::to_string(suffix++);
-    while (m_holders.contains(name));
-    return name;
+    db::warnNoPrompt("%s cell name %s reads as %s, which another cell of the file has; it is named %s\n",
+                     format, cppPrintable(asInFile).c_str(), cleaned.c_str(), name.c_str());
 }
+
+} // namespace
 
 bool CellResolver::moveAside(const std::string& name)
 {
     const auto held = m_holders.find(name);
     const Holder holder = held->second;
-    const std::string moved = freeNameFor(holder.cleaned);
+    const std::string moved = m_names.take(holder.cleaned);
     const cdb::cell* cell = target().dbFindCellByName(name);
     if (m_map.find(name) || m_map.find(moved) || target().dbFindCellByName(moved) ||
         (cell && (cell->cellViews().size() != 1 || cell->cellViews().front()->viewName() != m_viewName)))
@@ -67,8 +68,7 @@ bool CellResolver::moveAside(const std::string& name)
     m_holders.erase(held);
     m_holders.emplace(moved, holder);
     m_cellNames[holder.asInFile] = moved;
-    db::warnNoPrompt("%s cell name %s reads as %s, which another cell of the file has; it is named %s\n",
-                     m_format, cppPrintable(holder.asInFile).c_str(), holder.cleaned.c_str(), moved.c_str());
+    warnRenamed(m_format, holder.asInFile, holder.cleaned, moved);
     return true;
 }
 
@@ -77,13 +77,12 @@ const std::string& CellResolver::cellNameOf(std::string_view asInFile, const std
     if (const auto found = m_cellNames.find(asInFile); found != m_cellNames.end())
         return found->second;
     // A holder of the name that is not this name of the file has a cleaned name.
-    const bool isTaken = m_holders.contains(cleaned);
+    const bool isTaken = !m_names.isFree(cleaned);
     const bool isOwn = asInFile == cleaned;
-    const std::string name = !isTaken || (isOwn && moveAside(cleaned)) ? cleaned : freeNameFor(cleaned);
-    if (name != cleaned) {
-        db::warnNoPrompt("%s cell name %s reads as %s, which another cell of the file has; it is named %s\n",
-                         m_format, cppPrintable(asInFile).c_str(), cleaned.c_str(), name.c_str());
-    }
+    const std::string name = !isTaken || (isOwn && moveAside(cleaned)) ? cleaned : m_names.take(cleaned);
+    if (name != cleaned)
+        warnRenamed(m_format, asInFile, cleaned, name);
+    m_names.reserve(name);
     m_holders.emplace(name, Holder{std::string(asInFile), cleaned});
     return m_cellNames.emplace(asInFile, name).first->second;
 }

@@ -4,6 +4,7 @@
 #include "libcdb/library.h"
 #include "libcpp/cpp_hash.h"
 #include "translators/common/cellMap.h"
+#include "translators/common/freshNames.h"
 #include "translators/common/streamOptions.h"
 
 namespace io {
@@ -46,8 +47,6 @@ private:
     /// Null when the record's library is not open.
     cdb::library* libraryOf(const CellMapRecord& record) const;
     cdb::library& receiverOf(const CellMapRecord& record);
-    /// `cleaned` with the first suffix that no name of the file has been given.
-    std::string freeNameFor(const std::string& cleaned);
     /// Moves the cell that a cleaned name of the file was given aside, so that the file's own name `name`
     /// can have it. False when its contents cannot follow: a cell map names either name, or the library
     /// holds a cell of the new name or other views of the cell.
@@ -63,8 +62,8 @@ private:
     /// The cell names given to the names of the file, and who has each.
     cppStringMap<std::string> m_cellNames;
     cppStringMap<Holder> m_holders;
-    /// By cleaned name, the suffix to try first: all below it are taken.
-    cppStringMap<int> m_nextSuffix;
+    /// Every name that a name of the file has been given, and the suffixes to try next.
+    FreshNames m_names;
     std::string m_viewName;
     CellMap m_map;
     Duplicates m_duplicates;
