@@ -1,54 +1,9 @@
 #include "libcdb/dbObj.h"
 
 #include "libcdb/cdb.h"
-
-#include <mutex>
-#include <unordered_map>
+#include "libcdb/sideTable.h"
 
 namespace cdb {
-
-/// The property lists of all objects that have some. Objects of several views may be made on several threads
-/// at once, so the table is shared under a lock; a list's place in it never moves.
-class dbObj::PropTable {
-public:
-    /// Never destroyed, since objects that outlive `main` may still drop their properties.
-    static PropTable& instance()
-    {
-        static PropTable& table = *new PropTable;
-        return table;
-    }
-
-    PropList& listOf(const dbObj& object)
-    {
-        std::scoped_lock lock(m_mutex);
-        return m_lists[&object];
-    }
-
-    PropList* find(const dbObj& object)
-    {
-        std::scoped_lock lock(m_mutex);
-        const auto found = m_lists.find(&object);
-        return found == m_lists.end() ? nullptr : &found->second;
-    }
-
-    void erase(const dbObj& object)
-    {
-        std::scoped_lock lock(m_mutex);
-        m_lists.erase(&object);
-    }
-
-    void move(const dbObj& from, const dbObj& to)
-    {
-        std::scoped_lock lock(m_mutex);
-        auto entry = m_lists.extract(&from);
-        entry.key() = &to;
-        m_lists.insert(std::move(entry));
-    }
-
-private:
-    std::mutex m_mutex;
-    std::unordered_map<const dbObj*, PropList> m_lists;
-};
 
 const char* dbObj::typeName() const
 {
@@ -106,12 +61,12 @@ dbProp* dbObj::PropList::find(std::string_view name)
 
 dbObj::PropList* dbObj::props() const
 {
-    return m_hasProps ? PropTable::instance().find(*this) : nullptr;
+    return m_hasProps ? sideTable<PropList>::instance().find(this) : nullptr;
 }
 
 void dbObj::eraseProps()
 {
-    PropTable::instance().erase(*this);
+    sideTable<PropList>::instance().erase(this);
     m_hasProps = false;
 }
 
@@ -119,7 +74,7 @@ void dbObj::moveProps(dbObj& from, dbObj& to)
 {
     if (!from.m_hasProps)
         return;
-    PropTable::instance().move(from, to);
+    sideTable<PropList>::instance().move(&from, &to);
     from.m_hasProps = false;
     to.m_hasProps = true;
 }
@@ -128,7 +83,7 @@ void dbObj::dbAddProp(dbProp property)
 {
     constexpr size_t searchedLinearly = 32;
 
-    PropList& list = PropTable::instance().listOf(*this);
+    PropList& list = sideTable<PropList>::instance().of(this);
     m_hasProps = true;
     if (dbProp* existing = list.find(property.name)) {
         *existing = std::move(property);

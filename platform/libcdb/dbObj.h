@@ -124,8 +124,6 @@ private:
         dbProp* find(std::string_view name);
     };
 
-    class PropTable;
-
     template <class Value>
     const Value* propValue(std::string_view name) const;
     /// Null when the object has no properties.

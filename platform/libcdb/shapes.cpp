@@ -1,51 +1,16 @@
 #include "libcdb/shapes.h"
 
 #include "libcdb/net.h"
+#include "libcdb/sideTable.h"
 
 #include <cmath>
-#include <mutex>
 #include <numbers>
-#include <unordered_map>
 
 namespace cdb {
 
-namespace {
-
-/// The nets of the shapes that have no room for one. Views may be filled on several threads at once.
-class NetTable {
-public:
-    /// Never destroyed, since views that outlive `main` may still clear their shapes' nets.
-    static NetTable& instance()
-    {
-        static NetTable& table = *new NetTable;
-        return table;
-    }
-
-    net* find(const shape& object)
-    {
-        std::scoped_lock lock(m_mutex);
-        return m_nets.at(&object);
-    }
-
-    void set(const shape& object, net* owner)
-    {
-        std::scoped_lock lock(m_mutex);
-        if (owner)
-            m_nets[&object] = owner;
-        else
-            m_nets.erase(&object);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::unordered_map<const shape*, net*> m_nets;
-};
-
-} // namespace
-
 net* shape::netApart() const
 {
-    return NetTable::instance().find(*this);
+    return *sideTable<net*>::instance().find(this);
 }
 
 void shape::assignNet(net* owner)
@@ -54,8 +19,10 @@ void shape::assignNet(net* owner)
         *netBehind() = owner;
         return;
     }
-    if (owner || m_netApart)
-        NetTable::instance().set(*this, owner);
+    if (owner)
+        sideTable<net*>::instance().of(this) = owner;
+    else if (m_netApart)
+        sideTable<net*>::instance().erase(this);
     m_netApart = owner != nullptr;
 }
 
