@@ -74,18 +74,17 @@ lpp& cellView::findLayer(int layer)
 template <class T, class... Arguments>
 T* cellView::construct(PointSpan points, int layer, Arguments&&... arguments)
 {
+    static_assert(std::is_base_of_v<shape, T>, "instances are made in place of their own");
     // A view that has nets gives most of its shapes to them.
-    const bool netBehind = std::is_base_of_v<shape, T> && m_nets.size() > 0;
-    const size_t bytes = (sizeof(T) + points.size_bytes() + alignof(void*) - 1) & ~(alignof(void*) - 1);
+    const bool netBehind = m_nets.size() > 0;
+    const size_t bytes = layerObjects::rounded(sizeof(T) + points.size_bytes());
     auto* storage = static_cast<std::byte*>(layerFor(layer).allocate(bytes + (netBehind ? sizeof(net*) : 0)));
     T* object = new (storage) T(layer, std::forward<Arguments>(arguments)...);
-    if constexpr (std::is_base_of_v<shape, T>) {
-        object->m_netBehind = netBehind;
-        object->m_numPoints = static_cast<uint32_t>(points.size());
-        std::uninitialized_copy(points.begin(), points.end(), reinterpret_cast<Point*>(object + 1));
-        if (netBehind)
-            new (storage + bytes) net*(nullptr);
-    }
+    object->m_netBehind = netBehind;
+    object->m_numPoints = static_cast<uint32_t>(points.size());
+    std::uninitialized_copy(points.begin(), points.end(), reinterpret_cast<Point*>(object + 1));
+    if (netBehind)
+        new (storage + bytes) net*(nullptr);
     return object;
 }
 
@@ -195,7 +194,7 @@ inst* cellView::createInst(ObjKind kind, const MasterName& master, Point origin,
                            double magnification, const Grid& grid, std::string_view name)
 {
     masterRef& reference = lib()->refTo(master.lib, master.cell, master.view);
-    inst* instance = new (layerFor(Layer::Instances).allocate(sizeof(inst)))
+    inst* instance = new (layerFor(Layer::Instances).allocate(layerObjects::rounded(sizeof(inst))))
         inst(kind, *this, reference, origin, orient, magnification, grid);
     if (!name.empty())
         setInstName(*instance, name);

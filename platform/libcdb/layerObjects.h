@@ -30,6 +30,12 @@ public:
     layerObjects(const layerObjects&) = delete;
     layerObjects& operator=(const layerObjects&) = delete;
 
+    /// The bytes that an object of `bytes` takes, so that the next lies where pointers and doubles may.
+    static constexpr size_t rounded(size_t bytes)
+    {
+        return (bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
+    }
+
     /// The number of objects, deleted ones too.
     size_t size() const { return m_size; }
 

@@ -17,14 +17,7 @@ namespace {
 
 std::atomic<uint64_t> masterChanges = 0;
 
-constexpr size_t roundedUp(size_t bytes)
-{
-    return (bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
-}
-
 } // namespace
-
-static_assert(sizeof(inst) % alignof(void*) == 0, "an instance's layer allocates its size as it stands");
 
 size_t recordBytes(const dbObj& object)
 {
@@ -37,7 +30,7 @@ size_t recordBytes(const dbObj& object)
     switch (object.kind()) {
     case ObjKind::Inst:
     case ObjKind::Array:
-        return sizeof(inst);
+        return layerObjects::rounded(sizeof(inst));
     case ObjKind::Rectangle:
         bytes = sizeof(rectangle);
         break;
@@ -70,7 +63,7 @@ size_t recordBytes(const dbObj& object)
     default:
         std::abort(); // nothing else lies on a layer
     }
-    return roundedUp(bytes) + (object.m_netBehind ? sizeof(net*) : 0);
+    return layerObjects::rounded(bytes) + (object.m_netBehind ? sizeof(net*) : 0);
 }
 
 void layerObjects::addChunk(size_t atLeast)
