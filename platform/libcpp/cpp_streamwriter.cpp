@@ -391,12 +391,17 @@ void cppStreamWriter::handOn()
     m_flushed += std::exchange(m_used, 0);
 }
 
+void cppStreamWriter::writeHere(Sink& sink)
+{
+    m_sender->finish();
+    sink.write(m_buffer.get(), m_used);
+    m_flushed += std::exchange(m_used, 0);
+}
+
 void cppStreamWriter::flush()
 {
     cppAssert(m_sink != nullptr, "write before close");
-    m_sender->finish();
-    m_sink->write(m_buffer.get(), m_used);
-    m_flushed += std::exchange(m_used, 0);
+    writeHere(*m_sink);
 }
 
 void cppStreamWriter::close()
@@ -404,8 +409,6 @@ void cppStreamWriter::close()
     if (!m_sink)
         return;
     const std::unique_ptr<Sink> sink = std::move(m_sink);
-    m_sender->finish();
-    sink->write(m_buffer.get(), m_used);
-    m_flushed += std::exchange(m_used, 0);
+    writeHere(*sink);
     sink->close();
 }

@@ -103,6 +103,8 @@ private:
     void writeInPieces(std::string_view bytes);
     /// Hands a full buffer on to be written on a thread of its own, and goes on in the other one.
     void handOn();
+    /// Writes the buffered bytes on this thread, after those that were handed on; throws the first failure.
+    void writeHere(Sink& sink);
 
     std::unique_ptr<Sink> m_sink;
     std::unique_ptr<Sender> m_sender;
