@@ -45,10 +45,10 @@ public:
     const char* purpose() const { return m_options.purpose.c_str(); }
     const QStringList& viewList() const { return m_viewList; }
 
-    /// Database units per DEF unit, as the last UNITS statement gave them.
     /// Warns, once for each layer, of a wire that has no width.
     void warnOfNoWidth(int layer);
 
+    /// Database units per DEF unit, as the last UNITS statement gave them.
     static double m_UnitsScale;
     /// Scales a DEF distance; throws when the result is no coordinate.
     static int unitsToDBU(int64_t distance) { return coordinate(double(distance) * m_UnitsScale); }
