@@ -190,12 +190,11 @@ mpp* cellView::dbCreateMPP(std::string_view ruleName, PointSpan points)
     return rule ? add(construct<mpp>(points, Layer::MultiPartPaths, *rule)) : nullptr;
 }
 
-inst* cellView::createInst(ObjKind kind, const MasterName& master, Point origin, orient_t orient,
+inst* cellView::createInst(ObjKind kind, masterRef& master, Point origin, orient_t orient,
                            double magnification, const Grid& grid, std::string_view name)
 {
-    masterRef& reference = lib()->refTo(master.lib, master.cell, master.view);
     inst* instance = new (layerFor(Layer::Instances).allocate(layerObjects::rounded(sizeof(inst))))
-        inst(kind, *this, reference, origin, orient, magnification, grid);
+        inst(kind, *this, master, origin, orient, magnification, grid);
     if (!name.empty())
         setInstName(*instance, name);
     if (m_placements)
@@ -206,7 +205,17 @@ inst* cellView::createInst(ObjKind kind, const MasterName& master, Point origin,
 inst* cellView::dbCreateInst(const MasterName& master, Point origin, orient_t orient, double magnification,
                              std::string_view name)
 {
-    return createInst(ObjKind::Inst, master, origin, orient, magnification, Grid(), name);
+    return createInst(ObjKind::Inst, lib()->refTo(master.lib, master.cell, master.view), origin, orient,
+                      magnification, Grid(), name);
+}
+
+inst* cellView::dbCreateInst(const inst& like, Point origin)
+{
+    // The library has one reference for each master's names, which its instances share.
+    masterRef& master = like.owner()->lib() == lib()
+                            ? *like.m_master
+                            : lib()->refTo(like.libName(), like.cellName(), like.viewName());
+    return createInst(ObjKind::Inst, master, origin, like.orient(), like.magnification(), Grid(), {});
 }
 
 inst* cellView::dbCreateArray(const MasterName& master, Point origin, orient_t orient, double magnification,
@@ -214,7 +223,8 @@ inst* cellView::dbCreateArray(const MasterName& master, Point origin, orient_t o
 {
     grid.rows = std::max<uint16_t>(grid.rows, 1);
     grid.columns = std::max<uint16_t>(grid.columns, 1);
-    return createInst(ObjKind::Array, master, origin, orient, magnification, grid, name);
+    return createInst(ObjKind::Array, lib()->refTo(master.lib, master.cell, master.view), origin, orient,
+                      magnification, grid, name);
 }
 
 polygon* cellView::dbCreateHole(std::span<const PointSpan> holes, polygon& shape)

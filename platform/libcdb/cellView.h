@@ -112,6 +112,9 @@ public:
 
     inst* dbCreateInst(const MasterName& master, Point origin, orient_t orient, double magnification = 1.0,
                        std::string_view name = {});
+    /// The same, without a name, for the master, orientation and magnification of `like`, as a reader makes
+    /// the copies of a repetition.
+    inst* dbCreateInst(const inst& like, Point origin);
     /// A count of 0 is taken as 1.
     inst* dbCreateArray(const MasterName& master, Point origin, orient_t orient, double magnification,
                         Grid grid, std::string_view name = {});
@@ -206,8 +209,8 @@ private:
     }
     template <class T>
     T* add(T* object, const Rect& box);
-    inst* createInst(ObjKind kind, const MasterName& master, Point origin, orient_t orient,
-                     double magnification, const Grid& grid, std::string_view name);
+    inst* createInst(ObjKind kind, masterRef& master, Point origin, orient_t orient, double magnification,
+                     const Grid& grid, std::string_view name);
     template <class T>
     layerRange<T> objectsOn(int layer) const;
     size_t countOn(int layer) const;

@@ -164,6 +164,7 @@ void io_OasisIn::oaBeginCell(const char* name)
     const io::CellResolver::Opened opened = m_state->cells.open(cellNamed(name), now, now);
     m_state->isSkipping = opened.isIgnored || !opened.view;
     m_state->lastObject = m_state->view = m_state->isSkipping ? nullptr : opened.view;
+    m_state->placement = {};
     // The map may send this cell to a library with another technology.
     m_state->pair.reset();
     if (m_reportCells && m_state->view)

@@ -95,8 +95,6 @@ private:
     const std::string& inCase(const char* name);
     /// The cell that a name of the file stands for.
     const std::string& cellNamed(const char* name);
-    /// `cellNamed` for the cell of a placement.
-    const std::string& placedCell(const char* name);
     int scaled(int64_t value) const;
     double scaledSide(uint32_t size) const;
     cdb::Point placed(int64_t x, int64_t y) const;

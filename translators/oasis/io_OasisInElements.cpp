@@ -42,17 +42,6 @@ cdb::PathStyle styleOf(int halfWidth, int startExtension, int endExtension)
 
 } // namespace
 
-const std::string& io_OasisIn::placedCell(const char* name)
-{
-    // Placements come in runs of one cell.
-    State& state = *m_state;
-    if (std::strcmp(state.placedName.c_str(), name) != 0) {
-        state.placedName = name;
-        state.placedCell = cellNamed(name);
-    }
-    return state.placedCell;
-}
-
 inline int io_OasisIn::scaled(int64_t value) const
 {
     // Most files come in the library's units.
@@ -131,14 +120,27 @@ void io_OasisIn::reportSkipped()
 void io_OasisIn::oaPlaceCell(const char* name, int32_t x, int32_t y, bool flip, double angle,
                              double magnification)
 {
-    if (!m_state->view)
+    State& state = *m_state;
+    if (!state.view)
         return;
-    const std::string& cell = placedCell(name);
+    State::Placement& last = state.placement;
+    if (last.instance && flip == last.flip && angle == last.angle && magnification == 1 &&
+        std::strcmp(name, last.name.c_str()) == 0) {
+        state.lastObject = last.instance = state.view->dbCreateInst(*last.instance, placed(x, y));
+        return;
+    }
+    const std::string& cell = cellNamed(name);
     if (magnification != 1)
         db::warnNoPrompt("Magnification %f for cell %s\n", magnification, cell.c_str());
     const orient_t orient = getOrient(angle, flip, cell.c_str());
-    m_state->lastObject = m_state->view->dbCreateInst(m_state->cells.masterOf(cell, "inst"), placed(x, y),
-                                                      orient, magnification);
+    cdb::inst* instance =
+        state.view->dbCreateInst(state.cells.masterOf(cell, "inst"), placed(x, y), orient, magnification);
+    state.lastObject = instance;
+    // The copies of a repetition come with one name, flip and angle, and those after the first are made like
+    // it; but not where each copy has a message: of a magnification, an angle between quarter turns, or the
+    // missing library of a mapped cell.
+    const bool isQuiet = magnification == 1 && std::fmod(angle, 90) == 0 && !m_cellMap.find(cell);
+    last = isQuiet ? State::Placement{name, flip, angle, instance} : State::Placement{};
 }
 
 void io_OasisIn::oaPlaceArray(const char* name, int32_t x, int32_t y, uint32_t columns, uint32_t rows,

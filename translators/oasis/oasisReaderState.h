@@ -26,8 +26,12 @@ struct io_OasisIn::State {
 
     /// Reused from element to element.
     std::string name;
-    /// The cell of the last single placement, as the file names it and as it is read.
-    std::string placedName;
-    std::string placedCell;
+    /// The last single placement, of the cell that the file calls `name`, while copies can be made like it.
+    struct Placement {
+        std::string name;
+        bool flip = false;
+        double angle = 0;
+        cdb::inst* instance = nullptr;
+    } placement;
     std::vector<cdb::Point> points;
 };

@@ -115,6 +115,46 @@ TEST_F(OasisIn, AnglesGoTowardZeroToAQuarterTurn)
     }
 }
 
+TEST_F(OasisIn, EachCopyOfAnIrregularRepetitionIsAPlacementWithTheProperties)
+{
+    // Three copies along x, at 0, 10 and 30; each has the messages of its placement.
+    const Bytes along = {4, 1, 10, 20};
+    const struct {
+        Bytes placement;
+        orient_t orient;
+        double magnification;
+        const char* message;
+    } cases[] = {
+        {{PLACEMENT, info(0x8b), "B", along}, MXR90, 1, nullptr},
+        {{SCALED_PLACEMENT, info(0x8c), "B", 0, 2, along}, R0, 2, "Magnification 2.000000 for cell B\n"},
+        {{SCALED_PLACEMENT, info(0x8a), "B", 0, 45, along},
+         R0,
+         1,
+         "Unsupported rotation 45.000 for inst B\n"},
+    };
+    for (const auto& c : cases) {
+        db::closeLibs();
+        const Outcome outcome =
+            read({c.placement, gdsProperty(102, "I7"), CELL, "B", rectangle(1, 0, 0, 5, 5)});
+        ASSERT_THAT(outcome, Succeeds());
+        std::vector<Point> origins;
+        for (const cdb::inst* copy : view("A").insts()) {
+            origins.push_back(copy->origin());
+            EXPECT_EQ(copy->getMaster(), &view("B"));
+            EXPECT_EQ(copy->orient(), c.orient);
+            EXPECT_EQ(copy->magnification(), c.magnification);
+            EXPECT_STREQ(copy->name(), "I7");
+        }
+        EXPECT_THAT(origins, ElementsAre(Point(0, 0), Point(10, 0), Point(30, 0)));
+        const std::string message = c.message ? c.message : "for cell B";
+        size_t count = 0;
+        for (size_t at = outcome.err.find(message); at != std::string::npos;
+             at = outcome.err.find(message, at + 1))
+            ++count;
+        EXPECT_EQ(count, c.message ? 3U : 0U) << outcome.err;
+    }
+}
+
 TEST_F(OasisIn, ALargeArrayIsSplit)
 {
     ASSERT_THAT(read({PLACEMENT, info(0x88), "B", 1, 69998, 0, 10, 20, CELL, "B", rectangle(1, 0, 0, 5, 5)}),
@@ -268,24 +308,22 @@ TEST_F(OasisIn, ARepeatedCellFollowsTheDuplicatePolicy)
 
 TEST_F(OasisIn, NamesThatMeetInOneCaseStayApart)
 {
-    // A single placement of each, and an array of the second. The file's own INV keeps its name.
-    const Outcome outcome = read({PLACEMENT,  info(0xa0), "inv",
-                                  s(0),       PLACEMENT,  info(0xa0),
-                                  "INV",      s(100),     PLACEMENT,
-                                  info(0xa8), "INV",      s(200),
-                                  1,          0,          0,
-                                  10,         10, //
-                                  CELL,       "inv",      rectangle(1, 0, 0, 10, 10),
-                                  CELL,       "INV",      rectangle(1, 0, 0, 20, 20)},
-                                 {"--case", "upper"});
+    // Single placements of each, and an array of the second, which moves the first aside before the first is
+    // placed again. The file's own INV keeps its name.
+    const auto single = [](const char* cell, int x) { return Bytes{PLACEMENT, info(0xa0), cell, s(x)}; };
+    const Bytes array = {PLACEMENT, info(0xa8), "INV", s(200), 1, 0, 0, 10, 10};
+    const Outcome outcome =
+        read({single("inv", 0), array, single("inv", 300), single("INV", 100), //
+              CELL, "inv", rectangle(1, 0, 0, 10, 10), CELL, "INV", rectangle(1, 0, 0, 20, 20)},
+             {"--case", "upper"});
     ASSERT_THAT(outcome, Succeeds());
     EXPECT_THAT(outcome.err,
                 HasSubstr("OASIS cell name inv reads as INV, which another cell of the file has; it "
                           "is named INV_1\n"));
     EXPECT_THAT(namesOf(lib().cells()), testing::UnorderedElementsAre("A", "INV", "INV_1"));
-    ASSERT_EQ(view("A").getNumInsts(), 3U);
+    ASSERT_EQ(view("A").getNumInsts(), 4U);
     for (const auto* placed : view("A").insts())
-        EXPECT_EQ(placed->getMaster()->bBox().width(), placed->origin().x == 0 ? 10 : 20);
+        EXPECT_EQ(placed->getMaster()->bBox().width(), placed->origin().x % 300 == 0 ? 10 : 20);
 }
 
 TEST_F(OasisIn, ACircleCountsByThePointsOfItsPolygonTowardsTheCopyLimit)
