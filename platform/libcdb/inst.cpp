@@ -59,11 +59,6 @@ void inst::cellName(std::string_view name)
     refer(m_owner->lib()->refTo(libName(), name, viewName()));
 }
 
-cellView* inst::getMaster() const
-{
-    return m_unbound ? nullptr : m_master->resolve();
-}
-
 void inst::setMaster(cellView* master)
 {
     if (!master) {

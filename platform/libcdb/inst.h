@@ -12,8 +12,20 @@ namespace cdb {
 
 class cellView;
 class instPin;
+class library;
 class net;
-struct masterRef;
+
+/// A master's names and the view that has them, shared by all instances of that master in one library.
+struct masterRef {
+    std::string libName;
+    std::string cellName;
+    std::string viewName;
+    library* holder;
+    std::shared_ptr<cellView*> handle;
+
+    cellView* resolve() { return handle && *handle ? *handle : search(); }
+    cellView* search();
+};
 
 enum class PlacementStatus : uint8_t { Unplaced = 1, Placed = 2, Fixed = 3, Cover = 4 };
 enum class PlacementSource : uint8_t { None = 1, Netlist = 2, Dist = 3, User = 4, Timing = 5 };
@@ -59,7 +71,7 @@ public:
 
     /// The cell view that has the master's names now; null while there is none, and after
     /// `setMaster(nullptr)`.
-    cellView* getMaster() const;
+    cellView* getMaster() const { return m_unbound ? nullptr : m_master->resolve(); }
     /// Binds to `master`, whose names become the master's names. Null leaves the names and unbinds for good.
     void setMaster(cellView* master);
 

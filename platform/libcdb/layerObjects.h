@@ -74,6 +74,9 @@ public:
 
         bool atEnd() const
         {
+            // A walk is mostly within a chunk.
+            if (m_at && m_at != m_objects->m_chunks[m_chunk].end)
+                return false;
             settle();
             return !m_at || m_at == m_objects->m_chunks[m_chunk].end;
         }

@@ -40,18 +40,6 @@ private:
     std::vector<std::unique_ptr<cellView>> m_views;
 };
 
-/// A master's names and the view that has them, shared by all instances of that master in one library.
-struct masterRef {
-    std::string libName;
-    std::string cellName;
-    std::string viewName;
-    library* holder;
-    std::shared_ptr<cellView*> handle;
-
-    cellView* resolve() { return handle && *handle ? *handle : search(); }
-    cellView* search();
-};
-
 /// Cells with a technology and units. A library is open, in `db::m_libs`, for as long as it exists.
 class library {
 public:
