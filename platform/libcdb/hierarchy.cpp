@@ -29,7 +29,7 @@ bool hierarchyWalk::from(cellView& top)
         }
         inst& instance = **level.next;
         ++level.next;
-        cellView* below = descend(instance);
+        cellView* below = descend ? descend(instance) : instance.getMaster();
         if (!below || isKnownLeft(below))
             continue;
         if (const auto met = m_finished.find(below); met == m_finished.end()) {

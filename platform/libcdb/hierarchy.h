@@ -12,8 +12,9 @@ namespace cdb {
 /// A depth-first walk that meets each cell view once, ends on cycles, and keeps its own stack, so that any
 /// depth is safe. Set the callbacks that are of interest, then call `from` for each top.
 struct hierarchyWalk {
-    /// The view to go down into from an instance, or null for none. It is asked once for every instance.
-    std::function<cellView*(inst&)> descend = [](inst& instance) { return instance.getMaster(); };
+    /// The view to go down into from an instance, or null for none; while it is empty, the instance's master.
+    /// It is asked once for every instance.
+    std::function<cellView*(inst&)> descend;
 
     /// Called before and after the views below a view.
     std::function<void(cellView&)> onEnter = [](cellView&) {};
