@@ -399,6 +399,32 @@ TEST_F(GdsIn, ElementsWithoutTheirRecordsAreReportedAndDropped)
     }
 }
 
+TEST_F(GdsIn, AVertexAtAnEndOfTheRangeSkipsItsShape)
+{
+    constexpr int far = 1 << 30;
+    const std::pair<Gds, const char*> cases[] = {
+        // The bad vertex in the second XY record of the element.
+        {element(BOUNDARY, {shorts(LAYER, {1}), shorts(DATATYPE, {0}), xy({{0, 0}, {10, 0}}),
+                            xy({{10, INT_MAX}, {0, 10}, {0, 0}})}),
+         "Skipping boundary with 4 vertices with bad vertex (10 2147483647) on layer"},
+        {element(PATH,
+                 {shorts(LAYER, {1}), shorts(DATATYPE, {0}), longs(WIDTH, {2}), xy({{INT_MIN, 0}, {0, 0}})}),
+         "Skipping path with 2 vertices with bad vertex (-2147483648 0) on layer"},
+        // Far from the origin, yet within the range.
+        {boundary(1, {{far, -far}, {INT_MAX - 1, -far}, {INT_MAX - 1, INT_MIN + 1}, {far, INT_MIN + 1}}),
+         nullptr},
+    };
+    for (const auto& [element, message] : cases) {
+        db::closeLibs();
+        const Outcome outcome = read({structure("A", {element, square(9, 0, 0, 10)})});
+        EXPECT_EQ(view("A").getNumShapes(), message ? 1U : 2U) << outcome.err;
+        if (message)
+            EXPECT_THAT(outcome.err, HasSubstr(message));
+        else
+            EXPECT_THAT(outcome.err, Not(HasSubstr("bad vertex")));
+    }
+}
+
 TEST_F(GdsIn, OnlyStraightPathsOfTwoPointsAreConverted)
 {
     using cdb::ObjKind;
