@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -131,6 +137,102 @@ private:
     bool m_memberEnded = false;
 };
 
+/// Reads a source on a thread of its own, up to `depth` blocks ahead of the reader, and hands the blocks over
+/// in order, with the failure of a read in the place of its block.
+class cppStreamReader::Ahead {
+public:
+    explicit Ahead(Source& source) : m_source(source), m_thread([this] { run(); }) {}
+
+    ~Ahead()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    Ahead(const Ahead&) = delete;
+    Ahead& operator=(const Ahead&) = delete;
+
+    /// As `Source::read`: up to `capacity` bytes, 0 at the end; throws what the read of them threw.
+    size_t read(char* to, size_t capacity)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_blocks.empty(); });
+        // The thread only appends blocks, which leaves the first where it is.
+        Block& block = m_blocks.front();
+        lock.unlock();
+        m_offset = block.offset;
+        if (block.failure)
+            std::rethrow_exception(block.failure);
+        const size_t count = std::min(capacity, block.bytes.size() - block.taken);
+        std::memcpy(to, block.bytes.data() + block.taken, count);
+        block.taken += count;
+        // The end stays, to be found again.
+        if (count > 0 && block.taken == block.bytes.size()) {
+            lock.lock();
+            m_spare = std::move(block.bytes);
+            m_blocks.pop_front();
+            lock.unlock();
+            m_changed.notify_all();
+        }
+        return count;
+    }
+
+    /// `Source::offset` after the block that is being read.
+    uint64_t offset() const { return m_offset; }
+
+private:
+    static constexpr size_t depth = 3;
+
+    struct Block {
+        std::vector<char> bytes;
+        size_t taken = 0;
+        uint64_t offset = 0;
+        std::exception_ptr failure;
+    };
+
+    void run()
+    {
+        for (bool ended = false; !ended;) {
+            Block block;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_stopping || m_blocks.size() < depth; });
+                if (m_stopping)
+                    return;
+                block.bytes = std::move(m_spare);
+            }
+            try {
+                block.bytes.resize(blockSize);
+                block.bytes.resize(m_source.read(block.bytes.data(), block.bytes.size()));
+            } catch (...) {
+                block.failure = std::current_exception();
+                block.bytes.clear();
+            }
+            block.offset = m_source.offset();
+            ended = block.bytes.empty();
+            {
+                const std::lock_guard lock(m_mutex);
+                m_blocks.push_back(std::move(block));
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    Source& m_source;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Block> m_blocks;
+    std::vector<char> m_spare;
+    bool m_stopping = false;
+    uint64_t m_offset = 0;
+    /// Last, so that it starts when the rest is ready.
+    std::thread m_thread;
+};
+
 cppStreamReader::cppStreamReader(const std::string& fileName) : m_source(std::make_unique<Source>(fileName))
 {}
 
@@ -160,7 +262,11 @@ bool cppStreamReader::fill(size_t count)
             m_buffer.resize(std::max(blockSize, 2 * held));
             holdFromStart(held);
         }
-        const size_t added = m_source->read(m_buffer.data() + held, m_buffer.size() - held);
+        if (m_readsAhead && !m_ahead)
+            startAhead();
+        char* const room = m_buffer.data() + held;
+        const size_t added = m_ahead ? m_ahead->read(room, m_buffer.size() - held)
+                                     : m_source->read(room, m_buffer.size() - held);
         if (added == 0)
             return false;
         m_delivered += added;
@@ -206,8 +312,24 @@ std::string cppStreamReader::readAll()
     return data;
 }
 
+void cppStreamReader::readAhead()
+{
+    m_readsAhead = true;
+}
+
+void cppStreamReader::startAhead()
+{
+    try {
+        m_ahead = std::make_unique<Ahead>(*m_source);
+    } catch (const std::system_error&) {
+        // Without a thread the reads are made here, as before.
+        m_readsAhead = false;
+    }
+}
+
 void cppStreamReader::rewind()
 {
+    m_ahead.reset();
     m_source->rewind();
     m_next = m_end;
     m_delivered = 0;
@@ -220,5 +342,7 @@ uint64_t cppStreamReader::size() const
 
 uint64_t cppStreamReader::filePosition() const
 {
-    return m_source->isGzip() ? m_source->offset() : position();
+    if (!m_source->isGzip())
+        return position();
+    return m_ahead ? m_ahead->offset() : m_source->offset();
 }
