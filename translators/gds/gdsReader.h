@@ -46,7 +46,10 @@ struct Element {
     bool has(Record type) const { return recordsSeen >> uint8_t(type) & 1; }
     orient_t orient() const { return makeOrient(turns, isReflected); }
     /// The layer with whichever of the types the kind takes.
-    cdb::GdsPair pair() const;
+    cdb::GdsPair pair() const
+    {
+        return {layer, kind == ElementKind::Text ? textType : kind == ElementKind::Box ? boxType : datatype};
+    }
     /// The name of the record that begins it.
     const char* name() const;
     /// Takes the coordinates of the points that were added into `spread`.

@@ -56,11 +56,6 @@ void Element::begin(ElementKind newKind)
     properties.clear();
 }
 
-cdb::GdsPair Element::pair() const
-{
-    return {layer, kind == ElementKind::Text ? textType : kind == ElementKind::Box ? boxType : datatype};
-}
-
 const char* Element::name() const
 {
     return grammarOf(kind).name;
