@@ -12,6 +12,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -141,6 +142,9 @@ private:
 /// in order, with the failure of a read in the place of its block.
 class cppStreamReader::Ahead {
 public:
+    /// Each block has this much room before its data, for what the reader holds of the block before.
+    static constexpr size_t room = size_t(64) * 1024;
+
     explicit Ahead(Source& source) : m_source(source), m_thread([this] { run(); }) {}
 
     ~Ahead()
@@ -149,47 +153,54 @@ public:
             const std::lock_guard lock(m_mutex);
             m_stopping = true;
         }
-        m_changed.notify_all();
+        m_hasRoom.notify_one();
         m_thread.join();
     }
 
     Ahead(const Ahead&) = delete;
     Ahead& operator=(const Ahead&) = delete;
 
-    /// As `Source::read`: up to `capacity` bytes, 0 at the end; throws what the read of them threw.
-    size_t read(char* to, size_t capacity)
+    /// The next block, its data behind `room`; empty at the end. Throws what the read of it threw.
+    std::vector<char> next()
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_blocks.empty(); });
-        // The thread only appends blocks, which leaves the first where it is.
+        if (m_blocks.empty()) {
+            m_readerWaits = true;
+            m_hasBlock.wait(lock, [this] { return !m_blocks.empty(); });
+            m_readerWaits = false;
+        }
         Block& block = m_blocks.front();
-        lock.unlock();
         m_offset = block.offset;
         if (block.failure)
             std::rethrow_exception(block.failure);
-        const size_t count = std::min(capacity, block.bytes.size() - block.taken);
-        std::memcpy(to, block.bytes.data() + block.taken, count);
-        block.taken += count;
         // The end stays, to be found again.
-        if (count > 0 && block.taken == block.bytes.size()) {
-            lock.lock();
-            m_spare = std::move(block.bytes);
-            m_blocks.pop_front();
-            lock.unlock();
-            m_changed.notify_all();
-        }
-        return count;
+        if (block.bytes.empty())
+            return {};
+        std::vector<char> bytes = std::move(block.bytes);
+        m_blocks.pop_front();
+        // Most blocks are taken while the thread reads the next, and need no wake-up.
+        const bool wakes = m_threadWaits;
+        lock.unlock();
+        if (wakes)
+            m_hasRoom.notify_one();
+        return bytes;
     }
 
-    /// `Source::offset` after the block that is being read.
+    /// Storage for a later block. A few blocks go round, so that none has to be allocated and cleared again.
+    void recycle(std::vector<char> bytes)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_spares.push_back(std::move(bytes));
+    }
+
+    /// `Source::offset` after the block that was handed over last.
     uint64_t offset() const { return m_offset; }
 
 private:
-    static constexpr size_t depth = 3;
+    static constexpr size_t depth = 2;
 
     struct Block {
         std::vector<char> bytes;
-        size_t taken = 0;
         uint64_t offset = 0;
         std::exception_ptr failure;
     };
@@ -200,33 +211,47 @@ private:
             Block block;
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [this] { return m_stopping || m_blocks.size() < depth; });
+                if (!m_stopping && m_blocks.size() == depth) {
+                    m_threadWaits = true;
+                    m_hasRoom.wait(lock, [this] { return m_stopping || m_blocks.size() < depth; });
+                    m_threadWaits = false;
+                }
                 if (m_stopping)
                     return;
-                block.bytes = std::move(m_spare);
+                if (!m_spares.empty()) {
+                    block.bytes = std::move(m_spares.back());
+                    m_spares.pop_back();
+                }
             }
             try {
-                block.bytes.resize(blockSize);
-                block.bytes.resize(m_source.read(block.bytes.data(), block.bytes.size()));
+                block.bytes.resize(room + blockSize);
+                const size_t count = m_source.read(block.bytes.data() + room, blockSize);
+                block.bytes.resize(count > 0 ? room + count : 0);
             } catch (...) {
                 block.failure = std::current_exception();
                 block.bytes.clear();
             }
             block.offset = m_source.offset();
             ended = block.bytes.empty();
+            bool wakes = false;
             {
                 const std::lock_guard lock(m_mutex);
                 m_blocks.push_back(std::move(block));
+                wakes = m_readerWaits;
             }
-            m_changed.notify_all();
+            if (wakes)
+                m_hasBlock.notify_one();
         }
     }
 
     Source& m_source;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_hasBlock;
+    std::condition_variable m_hasRoom;
+    bool m_readerWaits = false;
+    bool m_threadWaits = false;
     std::deque<Block> m_blocks;
-    std::vector<char> m_spare;
+    std::vector<std::vector<char>> m_spares;
     bool m_stopping = false;
     uint64_t m_offset = 0;
     /// Last, so that it starts when the rest is ready.
@@ -247,6 +272,10 @@ void cppStreamReader::gunzip(bool on)
 
 bool cppStreamReader::fill(size_t count)
 {
+    if (m_readsAhead && !m_ahead)
+        startAhead();
+    if (m_ahead)
+        return fillAhead(count);
     const auto holdFromStart = [this](size_t held) {
         m_next = m_buffer.data();
         m_end = m_next + held;
@@ -262,15 +291,42 @@ bool cppStreamReader::fill(size_t count)
             m_buffer.resize(std::max(blockSize, 2 * held));
             holdFromStart(held);
         }
-        if (m_readsAhead && !m_ahead)
-            startAhead();
-        char* const room = m_buffer.data() + held;
-        const size_t added = m_ahead ? m_ahead->read(room, m_buffer.size() - held)
-                                     : m_source->read(room, m_buffer.size() - held);
+        const size_t added = m_source->read(m_buffer.data() + held, m_buffer.size() - held);
         if (added == 0)
             return false;
         m_delivered += added;
         m_end += added;
+    }
+    return true;
+}
+
+bool cppStreamReader::fillAhead(size_t count)
+{
+    while (buffered() < count) {
+        std::vector<char> block = m_ahead->next();
+        if (block.empty())
+            return false;
+        const size_t held = buffered();
+        const size_t added = block.size() - Ahead::room;
+        m_delivered += added;
+        if (held <= Ahead::room) {
+            // What is held goes in front of the block's data, which stays where it was read.
+            char* const start = block.data() + Ahead::room - held;
+            if (held > 0)
+                std::memcpy(start, m_next, held);
+            m_ahead->recycle(std::exchange(m_buffer, std::move(block)));
+            m_next = start;
+        } else {
+            // A long request gathers blocks in a buffer of its own.
+            std::vector<char> gathered;
+            gathered.reserve(held + added);
+            gathered.insert(gathered.end(), m_next, m_end);
+            gathered.insert(gathered.end(), block.begin() + Ahead::room, block.end());
+            m_ahead->recycle(std::move(block));
+            m_buffer = std::move(gathered);
+            m_next = m_buffer.data();
+        }
+        m_end = m_buffer.data() + m_buffer.size();
     }
     return true;
 }

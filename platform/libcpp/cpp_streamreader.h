@@ -79,6 +79,7 @@ private:
     /// Reads on until `count` bytes are buffered; false when the data ends first.
     bool fill(size_t count);
     void startAhead();
+    bool fillAhead(size_t count);
     uint32_t readBigEndian(size_t count);
 
     std::unique_ptr<Source> m_source;
