@@ -857,6 +857,28 @@ TEST(GdsCleanUp, RemovesWhatARescanWouldInTheSameOrder)
     }
 }
 
+TEST(GdsCleanUp, BoxesFromEveryCornerAndEitherWayComeOutAsARescanLeavesThem)
+{
+    for (const auto& [width, height] : {std::pair{10, 5}, {0, 5}, {10, 0}, {0, 0}, {-10, 5}}) {
+        const std::vector<Point> corners = {{0, 0}, {width, 0}, {width, height}, {0, height}};
+        for (size_t first = 0; first < 4; ++first) {
+            for (const bool reversed : {false, true}) {
+                std::vector<Point> points;
+                for (size_t i = 0; i < 4; ++i)
+                    points.push_back(corners[(first + (reversed ? 4 - i : i)) % 4]);
+                std::vector<std::pair<Point, size_t>> expectedRemovals;
+                const std::vector<Point> expected = cleanUpByRescanning(points, expectedRemovals);
+                std::vector<std::pair<Point, size_t>> removals;
+                std::vector<Point> cleaned = points;
+                io::gds::compressPoly(
+                    cleaned, [&](Point vertex, size_t count) { removals.emplace_back(vertex, count); });
+                EXPECT_EQ(cleaned, expected) << testing::PrintToString(points);
+                EXPECT_EQ(removals, expectedRemovals) << testing::PrintToString(points);
+            }
+        }
+    }
+}
+
 TEST(GdsCleanUp, OutlinesNearTheEndsOfTheRangeAreCleanedExactly)
 {
     constexpr int far = 2'000'000'000;
