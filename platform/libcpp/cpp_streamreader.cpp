@@ -5,7 +5,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -131,6 +138,126 @@ private:
     bool m_memberEnded = false;
 };
 
+/// Reads a source on a thread of its own, up to `depth` blocks ahead of the reader, and hands the blocks over
+/// in order, with the failure of a read in the place of its block.
+class cppStreamReader::Ahead {
+public:
+    /// Each block has this much room before its data, for what the reader holds of the block before.
+    static constexpr size_t room = size_t(64) * 1024;
+
+    explicit Ahead(Source& source) : m_source(source), m_thread([this] { run(); }) {}
+
+    ~Ahead()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_hasRoom.notify_one();
+        m_thread.join();
+    }
+
+    Ahead(const Ahead&) = delete;
+    Ahead& operator=(const Ahead&) = delete;
+
+    /// The next block, its data behind `room`; empty at the end. Throws what the read of it threw.
+    std::vector<char> next()
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_blocks.empty()) {
+            m_readerWaits = true;
+            m_hasBlock.wait(lock, [this] { return !m_blocks.empty(); });
+            m_readerWaits = false;
+        }
+        Block& block = m_blocks.front();
+        m_offset = block.offset;
+        if (block.failure)
+            std::rethrow_exception(block.failure);
+        // The end stays, to be found again.
+        if (block.bytes.empty())
+            return {};
+        std::vector<char> bytes = std::move(block.bytes);
+        m_blocks.pop_front();
+        // Most blocks are taken while the thread reads the next, and need no wake-up.
+        const bool wakes = m_threadWaits;
+        lock.unlock();
+        if (wakes)
+            m_hasRoom.notify_one();
+        return bytes;
+    }
+
+    /// Storage for a later block. A few blocks go round, so that none has to be allocated and cleared again.
+    void recycle(std::vector<char> bytes)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_spares.push_back(std::move(bytes));
+    }
+
+    /// `Source::offset` after the block that was handed over last.
+    uint64_t offset() const { return m_offset; }
+
+private:
+    static constexpr size_t depth = 2;
+
+    struct Block {
+        std::vector<char> bytes;
+        uint64_t offset = 0;
+        std::exception_ptr failure;
+    };
+
+    void run()
+    {
+        for (bool ended = false; !ended;) {
+            Block block;
+            {
+                std::unique_lock lock(m_mutex);
+                if (!m_stopping && m_blocks.size() == depth) {
+                    m_threadWaits = true;
+                    m_hasRoom.wait(lock, [this] { return m_stopping || m_blocks.size() < depth; });
+                    m_threadWaits = false;
+                }
+                if (m_stopping)
+                    return;
+                if (!m_spares.empty()) {
+                    block.bytes = std::move(m_spares.back());
+                    m_spares.pop_back();
+                }
+            }
+            try {
+                block.bytes.resize(room + blockSize);
+                const size_t count = m_source.read(block.bytes.data() + room, blockSize);
+                block.bytes.resize(count > 0 ? room + count : 0);
+            } catch (...) {
+                block.failure = std::current_exception();
+                block.bytes.clear();
+            }
+            block.offset = m_source.offset();
+            ended = block.bytes.empty();
+            bool wakes = false;
+            {
+                const std::lock_guard lock(m_mutex);
+                m_blocks.push_back(std::move(block));
+                wakes = m_readerWaits;
+            }
+            if (wakes)
+                m_hasBlock.notify_one();
+        }
+    }
+
+    Source& m_source;
+    std::mutex m_mutex;
+    std::condition_variable m_hasBlock;
+    std::condition_variable m_hasRoom;
+    bool m_readerWaits = false;
+    bool m_threadWaits = false;
+    std::deque<Block> m_blocks;
+    std::vector<std::vector<char>> m_spares;
+    bool m_stopping = false;
+    uint64_t m_offset = 0;
+    /// Last, so that it starts when the rest is ready.
+    std::thread m_thread;
+};
+
 cppStreamReader::cppStreamReader(const std::string& fileName) : m_source(std::make_unique<Source>(fileName))
 {}
 
@@ -145,6 +272,10 @@ void cppStreamReader::gunzip(bool on)
 
 bool cppStreamReader::fill(size_t count)
 {
+    if (m_readsAhead && !m_ahead)
+        startAhead();
+    if (m_ahead)
+        return fillAhead(count);
     const auto holdFromStart = [this](size_t held) {
         m_next = m_buffer.data();
         m_end = m_next + held;
@@ -165,6 +296,37 @@ bool cppStreamReader::fill(size_t count)
             return false;
         m_delivered += added;
         m_end += added;
+    }
+    return true;
+}
+
+bool cppStreamReader::fillAhead(size_t count)
+{
+    while (buffered() < count) {
+        std::vector<char> block = m_ahead->next();
+        if (block.empty())
+            return false;
+        const size_t held = buffered();
+        const size_t added = block.size() - Ahead::room;
+        m_delivered += added;
+        if (held <= Ahead::room) {
+            // What is held goes in front of the block's data, which stays where it was read.
+            char* const start = block.data() + Ahead::room - held;
+            if (held > 0)
+                std::memcpy(start, m_next, held);
+            m_ahead->recycle(std::exchange(m_buffer, std::move(block)));
+            m_next = start;
+        } else {
+            // A long request gathers blocks in a buffer of its own.
+            std::vector<char> gathered;
+            gathered.reserve(held + added);
+            gathered.insert(gathered.end(), m_next, m_end);
+            gathered.insert(gathered.end(), block.begin() + Ahead::room, block.end());
+            m_ahead->recycle(std::move(block));
+            m_buffer = std::move(gathered);
+            m_next = m_buffer.data();
+        }
+        m_end = m_buffer.data() + m_buffer.size();
     }
     return true;
 }
@@ -206,8 +368,24 @@ std::string cppStreamReader::readAll()
     return data;
 }
 
+void cppStreamReader::readAhead()
+{
+    m_readsAhead = true;
+}
+
+void cppStreamReader::startAhead()
+{
+    try {
+        m_ahead = std::make_unique<Ahead>(*m_source);
+    } catch (const std::system_error&) {
+        // Without a thread the reads are made here, as before.
+        m_readsAhead = false;
+    }
+}
+
 void cppStreamReader::rewind()
 {
+    m_ahead.reset();
     m_source->rewind();
     m_next = m_end;
     m_delivered = 0;
@@ -220,5 +398,7 @@ uint64_t cppStreamReader::size() const
 
 uint64_t cppStreamReader::filePosition() const
 {
-    return m_source->isGzip() ? m_source->offset() : position();
+    if (!m_source->isGzip())
+        return position();
+    return m_ahead ? m_ahead->offset() : m_source->offset();
 }

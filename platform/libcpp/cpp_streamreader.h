@@ -56,6 +56,11 @@ public:
     /// All that is left.
     std::string readAll();
 
+    /// From the next read on, the file is read and decompressed on a thread of its own, a few blocks ahead of
+    /// what is asked for. A failure to read is thrown by the read that asks for the bytes that it kept back,
+    /// as without the thread. Pays for a long read that takes the data in order.
+    void readAhead();
+
     /// Goes back to the start; throws when the file is a pipe.
     void rewind();
 
@@ -68,13 +73,19 @@ public:
 
 private:
     class Source;
+    class Ahead;
 
     size_t buffered() const { return m_end - m_next; }
     /// Reads on until `count` bytes are buffered; false when the data ends first.
     bool fill(size_t count);
+    void startAhead();
+    bool fillAhead(size_t count);
     uint32_t readBigEndian(size_t count);
 
     std::unique_ptr<Source> m_source;
+    bool m_readsAhead = false;
+    /// Made at the first fill after `readAhead` or `rewind`; it goes before the source that it reads.
+    std::unique_ptr<Ahead> m_ahead;
     std::vector<char> m_buffer;
     const char* m_next = nullptr;
     const char* m_end = nullptr;

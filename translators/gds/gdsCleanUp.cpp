@@ -153,11 +153,20 @@ private:
     int m_way = 0;
 };
 
+/// Whether an outline is a box that runs counter-clockwise from its lower left corner, which is how most come
+/// and how cleaning leaves them.
+bool isCleanBox(cdb::PointSpan outline)
+{
+    return outline.size() == 4 && outline[0].y == outline[1].y && outline[1].x == outline[2].x &&
+           outline[2].y == outline[3].y && outline[3].x == outline[0].x && outline[0].x < outline[1].x &&
+           outline[0].y < outline[2].y;
+}
+
 } // namespace
 
 void compressPoly(std::vector<Point>& points, const VertexReport& report)
 {
-    if (points.size() < 3)
+    if (points.size() < 3 || isCleanBox(points))
         return;
     Survey found = survey(points);
     if (found.hasNeedlessPoint) {

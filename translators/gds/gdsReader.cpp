@@ -72,6 +72,8 @@ void Reader::gdsReadPass()
     m_stream.rewind();
     if (const std::optional<std::string> fault = notGdsii(start))
         m_records.fail(fault->c_str());
+    // The records are taken in order to the end, while the file is read.
+    m_stream.readAhead();
 
     m_progress.emplace(m_stream.size());
     m_progress->addAbortButton("Abort GDS import", [this] { m_owner.abort_reading(); });

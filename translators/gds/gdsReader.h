@@ -46,9 +46,16 @@ struct Element {
     bool has(Record type) const { return recordsSeen >> uint8_t(type) & 1; }
     orient_t orient() const { return makeOrient(turns, isReflected); }
     /// The layer with whichever of the types the kind takes.
-    cdb::GdsPair pair() const;
+    cdb::GdsPair pair() const
+    {
+        return {layer, kind == ElementKind::Text ? textType : kind == ElementKind::Box ? boxType : datatype};
+    }
     /// The name of the record that begins it.
     const char* name() const;
+    /// Takes the coordinates of the points that were added into `spread`.
+    void measure(std::span<const cdb::Point> added);
+    /// Whether every coordinate lies within 2^30 of the origin, far from the ends of the range.
+    bool isNear() const { return spread < 2 * nearReach; }
 
     ElementKind kind = ElementKind::Boundary;
     uint64_t recordsSeen = 0;
@@ -57,6 +64,10 @@ struct Element {
     int16_t textType = 0;
     int16_t boxType = 0;
     std::vector<cdb::Point> points;
+    static constexpr uint32_t nearReach = uint32_t(1) << 30;
+    /// Every coordinate of `points`, x and y alike, moved up by `nearReach` and or'ed into one: below
+    /// `2 * nearReach` while each lies within `nearReach` of the origin.
+    uint32_t spread = 0;
     cdb::Stroke stroke;
     /// The string of a text, or the structure name of a reference.
     std::string text;
@@ -209,8 +220,6 @@ private:
     };
     std::array<FoundLayer, 16> m_foundLayers;
     const cdb::techFile* m_foundIn = nullptr;
-    /// The entry that the next layer found replaces.
-    size_t m_nextFound = 0;
     uint16_t m_attribute = 0;
     std::optional<std::string> m_propertyName;
 

@@ -45,6 +45,7 @@ void Element::begin(ElementKind newKind)
     kind = newKind;
     recordsSeen = 0;
     points.clear();
+    spread = 0;
     stroke = {};
     text.clear();
     align = db_TextAlign::LeftTop;
@@ -55,14 +56,15 @@ void Element::begin(ElementKind newKind)
     properties.clear();
 }
 
-cdb::GdsPair Element::pair() const
-{
-    return {layer, kind == ElementKind::Text ? textType : kind == ElementKind::Box ? boxType : datatype};
-}
-
 const char* Element::name() const
 {
     return grammarOf(kind).name;
+}
+
+void Element::measure(std::span<const cdb::Point> added)
+{
+    for (const cdb::Point point : added)
+        spread |= (uint32_t(point.x) + nearReach) | (uint32_t(point.y) + nearReach);
 }
 
 void Reader::gdsReadElement(ElementKind kind)
@@ -198,15 +200,15 @@ void Reader::checkBufSize(size_t count)
 void Reader::gdsReadXY()
 {
     std::vector<cdb::Point>& points = m_element.points;
-    const size_t first = points.size();
-    checkBufSize(first + m_records.data().size() / pointSize);
-    m_records.readPoints(points);
+    checkBufSize(points.size() + m_records.data().size() / pointSize);
+    const std::span<cdb::Point> added = m_records.readPoints(points);
     const bool isTakenAsItIs =
         m_unitScale == 1 && m_offset == cdb::Point() && m_options.scale == 1 && !m_dump;
     if (!isTakenAsItIs) {
-        for (size_t i = first; i < points.size(); ++i)
-            points[i] = convertPoint(points[i].x, points[i].y);
+        for (cdb::Point& point : added)
+            point = convertPoint(point.x, point.y);
     }
+    m_element.measure(added);
     checkByteCount();
 }
 

@@ -105,15 +105,16 @@ bool Reader::resolveLayer()
         m_foundLayers = {};
         m_foundIn = tech;
     }
-    for (const FoundLayer& found : m_foundLayers) {
-        if (found.pair == pair && found.layer >= 0) {
-            m_layer = found.layer;
-            return true;
-        }
+    // Each pair has one place, so that a pair is found by one comparison.
+    FoundLayer& found =
+        m_foundLayers[(uint16_t(pair.layer) * 7u + uint16_t(pair.datatype)) % m_foundLayers.size()];
+    if (found.pair == pair && found.layer >= 0) {
+        m_layer = found.layer;
+        return true;
     }
     m_layer = tech->getLayerNum(pair, creates);
     if (m_layer >= 0)
-        m_foundLayers[m_nextFound++ % m_foundLayers.size()] = {pair, m_layer};
+        found = {pair, m_layer};
     return creates || m_layer >= 0;
 }
 
@@ -148,9 +149,8 @@ cdb::shape* Reader::created(cdb::shape* object)
 
 bool Reader::hasBadVertex(const char* shape, const char* vertices) const
 {
-    // Most outlines lie well within the range, which their box shows at once.
-    const cdb::Rect box = cdb::Rect::around(m_element.points);
-    if (box.left > INT_MIN && box.bottom > INT_MIN && box.right < INT_MAX && box.top < INT_MAX)
+    // Most outlines lie well within the range, which the element has seen as it read them.
+    if (m_element.isNear())
         return false;
     bool found = false;
     for (const cdb::Point point : m_element.points) {

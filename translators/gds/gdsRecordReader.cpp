@@ -16,9 +16,10 @@ double RecordReader::readDouble()
     return head & 0x80 ? -magnitude : magnitude;
 }
 
-void RecordReader::readPoints(std::vector<cdb::Point>& points)
+std::span<cdb::Point> RecordReader::readPoints(std::vector<cdb::Point>& points)
 {
     const size_t count = m_data.size() / pointSize;
+    const size_t first = points.size();
     const char* bytes = m_data.data();
     for (size_t i = 0; i < count; ++i, bytes += pointSize) {
         uint64_t value = 0;
@@ -27,6 +28,7 @@ void RecordReader::readPoints(std::vector<cdb::Point>& points)
         points.emplace_back(static_cast<int32_t>(value >> 32), static_cast<int32_t>(value));
     }
     m_data.remove_prefix(count * pointSize);
+    return std::span(points).subspan(first);
 }
 
 cdb::Date RecordReader::readDate()

@@ -25,7 +25,8 @@ public:
         if (length < headerSize)
             fail("a record is shorter than its header");
         // The header and the data in one read.
-        m_data = take(length).substr(headerSize);
+        m_data = take(length);
+        m_data.remove_prefix(headerSize);
         return m_type;
     }
 
@@ -40,8 +41,8 @@ public:
     int32_t readLong() { return static_cast<int32_t>(readBigEndian<4>()); }
     double readDouble();
     /// Appends the points of the rest of the record, each an x and a y of 32 bits; a part of a point that is
-    /// left over stays unread.
-    void readPoints(std::vector<cdb::Point>& points);
+    /// left over stays unread. Gives the points that it appended.
+    std::span<cdb::Point> readPoints(std::vector<cdb::Point>& points);
     cdb::Date readDate();
 
     /// Puts the printable characters of the rest of the record into `text`, in the case that was asked for,

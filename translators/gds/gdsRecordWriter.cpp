@@ -11,6 +11,12 @@
 namespace io::gds {
 namespace {
 
+/// The exponent of the smallest power of 16 that is above a finite magnitude.
+int smallestPowerAbove(double magnitude)
+{
+    return (std::ilogb(magnitude) >> 2) + 1;
+}
+
 uint64_t encodeReal(double value)
 {
     if (value == 0)
@@ -22,13 +28,11 @@ uint64_t encodeReal(double value)
         return uint64_t(value < 0 ? 0x80 : 0) << 56 | uint64_t(exponent + exponentBias) << 56 |
                whole << (56 - 4 * exponent);
     }
-    const bool isFinite = std::isfinite(value);
-    const double magnitude = isFinite ? std::abs(value) : 1;
-    // The smallest power of 16 that is above the magnitude.
-    const int exponent = (std::ilogb(magnitude) >> 2) + 1;
-    const int biased = exponent + exponentBias;
-    if (!isFinite || biased < 0 || biased > 0x7f)
+    if (!holdsReal(value))
         db::errorNoPrompt("gdsWriteReal : overflow\n");
+    const double magnitude = std::isfinite(value) ? std::abs(value) : 1;
+    const int exponent = smallestPowerAbove(magnitude);
+    const int biased = exponent + exponentBias;
 
     uint64_t bits = (value < 0 ? 0x80 : 0) | (biased & 0x7f);
     double fraction = std::ldexp(magnitude, -4 * exponent);
@@ -43,6 +47,14 @@ uint64_t encodeReal(double value)
 }
 
 } // namespace
+
+bool holdsReal(double value)
+{
+    if (value == 0)
+        return true;
+    const int biased = smallestPowerAbove(std::abs(value)) + exponentBias;
+    return std::isfinite(value) && biased >= 0 && biased <= 0x7f;
+}
 
 template <class Output>
 void BasicRecordWriter<Output>::refuseLength()

@@ -18,11 +18,15 @@ public:
     void write(std::string_view bytes) { m_bytes += bytes; }
     void putc(int byte) { m_bytes += static_cast<char>(byte); }
     void clear() { m_bytes.clear(); }
+    void reserve(size_t bytes) { m_bytes.reserve(bytes); }
     std::string_view bytes() const { return m_bytes; }
 
 private:
     std::string m_bytes;
 };
+
+/// Whether a real lies within what the format holds, so that writing it gives no message.
+bool holdsReal(double value);
 
 /// Puts records together, into a `cppStreamWriter` or into `EncodedRecords`. Data that does not fit a
 /// record throws, so a length never wraps.

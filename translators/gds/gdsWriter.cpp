@@ -5,13 +5,14 @@
 #include "translators/common/progress.h"
 #include "translators/gds/gdsSelection.h"
 
+#include <cstring>
+
 namespace io::gds {
 namespace {
 
 constexpr int streamVersion = 6;
 /// A stream is a whole number of tape blocks.
 constexpr size_t blockSize = 2048;
-constexpr size_t longestPropertyValue = 126;
 constexpr size_t longestPropertyList = 512;
 /// The counts of COLROW are signed.
 constexpr int largestCount = INT16_MAX;
@@ -132,11 +133,7 @@ void Writer::writeCellView(cdb::cellView& view, bool isViaCell)
             continue;
         if (layer->layer() == cdb::Layer::Instances)
             writeInstances();
-        for (const cdb::shape* shape : view.shapes(layer->layer())) {
-            // The shapes of a via cell are on no net; the filter has chosen among its placements.
-            if (isViaCell || m_options.passesNetFilter(*shape))
-                gdsWriteShapes(*shape);
-        }
+        writeShapes(*layer, isViaCell);
     }
     if (m_options.pcellProperties)
         writePCellBlock();
@@ -144,19 +141,6 @@ void Writer::writeCellView(cdb::cellView& view, bool isViaCell)
 }
 
 // References
-
-void Writer::writeInstances()
-{
-    // The instance layer alone gives the skeleton of the hierarchy, without its leaves.
-    const bool omitsLeaves = m_options.layers.outputLayer == cdb::Layer::Instances;
-    for (const cdb::inst* instance : m_view->insts()) {
-        const cdb::cellView* master = instance->getMaster();
-        if (!master)
-            db::warnNoPrompt("Unbound inst %s master %s skipped.\n", instance->name(), instance->cellName());
-        else if (!omitsLeaves || master->getLpp(cdb::Layer::Instances))
-            gdsWriteInst(*instance, *master);
-    }
-}
 
 void Writer::gdsWriteInst(const cdb::inst& instance, const cdb::cellView& master)
 {
@@ -172,7 +156,27 @@ void Writer::gdsWriteInst(const cdb::inst& instance, const cdb::cellView& master
     else
         beginReference(m_records, Record::Sref, placement);
     m_records.writePoint(instance.origin());
-    endReference(instance);
+    endReference(m_records, instance, m_options);
+}
+
+bool Writer::encodeQuietly(BasicRecordWriter<EncodedRecords>& records, const cdb::inst& instance,
+                           const WriteOptions& options)
+{
+    const Placement placement{options.cellMap.nameInFile(instance), instance.orient(),
+                              instance.magnification()};
+    const bool namesFit = placement.structure.size() <= maxDataSize &&
+                          (!options.instAttr || std::strlen(instance.name()) <= longestPropertyValue);
+    if (!namesFit || instance.orient() > MYR90 || !holdsReal(placement.magnification))
+        return false;
+    if (instance.kind() == cdb::ObjKind::Array) {
+        const cdb::Grid& grid = instance.grid();
+        return std::max(grid.rows, grid.columns) <= largestCount &&
+               encodeAref(records, instance, placement, 0, 0, options);
+    }
+    beginReference(records, Record::Sref, placement);
+    records.writePoint(instance.origin());
+    endReference(records, instance, options);
+    return true;
 }
 
 std::string_view Writer::srefStart(const cdb::cellView& master, const Placement& placement)
@@ -213,15 +217,24 @@ void Writer::writeArray(const cdb::inst& array, const Placement& placement)
 
 void Writer::writeAref(const cdb::inst& array, const Placement& placement, int firstRow, int firstColumn)
 {
+    if (!encodeAref(m_records, array, placement, firstRow, firstColumn, m_options)) {
+        db::errorNoPrompt("Array %s in cell %s exceeds the coordinate range, skipped.\n", array.name(),
+                          m_view->cellName());
+    }
+}
+
+template <class Output>
+bool Writer::encodeAref(BasicRecordWriter<Output>& records, const cdb::inst& array,
+                        const Placement& placement, int firstRow, int firstColumn,
+                        const WriteOptions& options)
+{
     const cdb::Grid& grid = array.grid();
     int columns = std::min(grid.columns - firstColumn, largestCount);
     int rows = std::min(grid.rows - firstRow, largestCount);
     const auto xOf = [&](int column) { return array.origin().x + double(grid.columnPitch) * column; };
     const auto yOf = [&](int row) { return array.origin().y + double(grid.rowPitch) * row; };
-    if (!dbFits(xOf(firstColumn + columns)) || !dbFits(yOf(firstRow + rows))) {
-        return db::errorNoPrompt("Array %s in cell %s exceeds the coordinate range, skipped.\n", array.name(),
-                                 m_view->cellName());
-    }
+    if (!dbFits(xOf(firstColumn + columns)) || !dbFits(yOf(firstRow + rows)))
+        return false;
 
     cdb::Point points[] = {{xOf(firstColumn), yOf(firstRow)},
                            {xOf(firstColumn + columns), yOf(firstRow)},
@@ -231,10 +244,11 @@ void Writer::writeAref(const cdb::inst& array, const Placement& placement, int f
         std::swap(columns, rows);
         std::swap(points[1], points[2]);
     }
-    beginReference(m_records, Record::Aref, placement);
-    m_records.writeColRow(columns, rows);
-    m_records.writePoints(points);
-    endReference(array);
+    beginReference(records, Record::Aref, placement);
+    records.writeColRow(columns, rows);
+    records.writePoints(points);
+    endReference(records, array, options);
+    return true;
 }
 
 void Writer::gdsWriteViaInst(const cdb::viaInst& via)
@@ -247,7 +261,7 @@ void Writer::gdsWriteViaInst(const cdb::viaInst& via)
     beginReference(m_records, Record::Sref, {structure, via.orient(), 1});
     m_records.writePoint(via.origin());
     if (m_options.instAttr)
-        writeProperty(*m_options.instAttr, "I" + std::to_string(m_viasWritten++));
+        writeProperty(m_records, *m_options.instAttr, "I" + std::to_string(m_viasWritten++));
     m_records.write(Record::EndEl);
 }
 
@@ -255,7 +269,7 @@ void Writer::writeFlatVia(const cdb::viaInst& via)
 {
     for (const cdb::viaLayer& part : via.getVia()->layers()) {
         if (m_options.layers.passes(tech(), part.layer) || tech().layerTable(part.layer).visible)
-            writeBox(nullptr, via.getTransform().transformRect(part.box), pairsOf(part.layer));
+            m_shapes.box(nullptr, via.getTransform().transformRect(part.box), pairsOf(part.layer));
     }
 }
 
@@ -267,29 +281,16 @@ void Writer::beginReference(BasicRecordWriter<Output>& records, Record type, con
     records.writeTransform(placement.orient, placement.magnification);
 }
 
-void Writer::endReference(const cdb::inst& instance)
+template <class Output>
+void Writer::endReference(BasicRecordWriter<Output>& records, const cdb::inst& instance,
+                          const WriteOptions& options)
 {
-    if (m_options.instAttr)
-        writeName(*m_options.instAttr, instance.name(), "inst");
-    m_records.write(Record::EndEl);
+    if (options.instAttr)
+        writeName(records, *options.instAttr, instance.name(), "inst");
+    records.write(Record::EndEl);
 }
 
 // Properties
-
-void Writer::writeName(int attribute, const char* name, const char* kind)
-{
-    const std::string_view text = name;
-    if (text.size() > longestPropertyValue)
-        db::errorNoPrompt("Attempt to write %s name %s greater than 126 chars, name will be truncated!\n",
-                          kind, name);
-    writeProperty(attribute, text.substr(0, longestPropertyValue));
-}
-
-void Writer::writeProperty(int attribute, std::string_view value)
-{
-    m_records.writeShort(Record::PropAttr, attribute);
-    m_records.writeString(Record::PropValue, value);
-}
 
 void Writer::writePCellBlock()
 {
@@ -301,7 +302,7 @@ void Writer::writePCellBlock()
         length += value.size() + 2;
     }
     for (const auto& [attribute, value] : block)
-        writeProperty(int(attribute), value);
+        writeProperty(m_records, int(attribute), value);
     if (length > longestPropertyList)
         db::warnNoPrompt("PCell property info for %s > 512 chars (%zu), illegal GDS2 written!\n",
                          m_view->cellName(), length);

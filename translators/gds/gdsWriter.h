@@ -1,8 +1,7 @@
 #pragma once
 
 #include "translators/common/warningLimit.h"
-#include "translators/gds/gdsRecordWriter.h"
-#include "translators/gds/gdsWriteOptions.h"
+#include "translators/gds/gdsShapeEncoder.h"
 
 #include <unordered_map>
 
@@ -13,15 +12,18 @@ namespace io::gds {
 /// One write of one stream.
 class Writer {
 public:
-    Writer(cdb::library& lib, const WriteOptions& options, cppStreamWriter& stream)
-        : m_lib(lib), m_options(options), m_stream(stream), m_records(stream)
+    /// A layer of this many shapes and more is encoded in pieces of this many on several threads.
+    static constexpr size_t shapesPerPiece = 8192;
+
+    Writer(cdb::library& lib, const WriteOptions& options, cppStreamWriter& stream,
+           size_t piece = shapesPerPiece)
+        : m_lib(lib), m_options(options), m_stream(stream), m_records(stream), m_shapes(stream, options),
+          m_shapesPerPiece(piece)
     {}
 
     void write();
 
 private:
-    using Pairs = std::span<const cdb::GdsPair>;
-
     /// What an SREF and an AREF both say.
     struct Placement {
         std::string_view structure;
@@ -46,12 +48,34 @@ private:
     static void beginReference(BasicRecordWriter<Output>& records, Record type, const Placement& placement);
     /// The start of an SREF of `master` at its size, encoded at its first use.
     std::string_view srefStart(const cdb::cellView& master, const Placement& placement);
-    void endReference(const cdb::inst& instance);
-    void writeName(int attribute, const char* name, const char* kind);
-    void writeProperty(int attribute, std::string_view value);
+    /// The placement's name, where names are written, and the end of its element.
+    template <class Output>
+    static void endReference(BasicRecordWriter<Output>& records, const cdb::inst& instance,
+                             const WriteOptions& options);
+    /// An AREF of as many of the array's columns and rows from `firstRow` and `firstColumn` on as a record
+    /// holds; false, with nothing written, where they reach beyond the range of coordinates.
+    template <class Output>
+    static bool encodeAref(BasicRecordWriter<Output>& records, const cdb::inst& array,
+                           const Placement& placement, int firstRow, int firstColumn,
+                           const WriteOptions& options);
+    /// Encodes a placement that needs no message and nothing but itself; false, with nothing written, for
+    /// any other.
+    static bool encodeQuietly(BasicRecordWriter<EncodedRecords>& records, const cdb::inst& instance,
+                              const WriteOptions& options);
     void writePCellBlock();
     /// Reports a string that no record can hold.
     bool fitsRecord(std::string_view text, const char* kind) const;
+
+    // Layers: gdsWriterLayers.cpp
+    void writeShapes(const cdb::lpp& layer, bool isViaCell);
+    /// The pairs of a layer whose shapes may be encoded quietly, else none.
+    Pairs quietPairsOf(int layer) const;
+    /// Writes the objects in pieces, each encoded on a thread of its own where `mayBeQuiet`, asked here of
+    /// each object, holds for all of its objects. `encode` encodes one quietly into the piece's elements, or
+    /// returns false; `write` writes one here.
+    template <class T, class Encode, class Write, class MayBeQuiet>
+    void writeInPieces(const cdb::layerRange<T>& objects, const Encode& encode, const Write& write,
+                       const MayBeQuiet& mayBeQuiet);
 
     // Shapes: gdsWriterShapes.cpp
     void gdsWriteShapes(const cdb::shape& shape);
@@ -65,17 +89,10 @@ private:
     void writePath(const cdb::path& path, Pairs pairs);
     void writePathPieces(const cdb::path& path, Pairs pairs, size_t limit);
     void writeRoundPieces(const cdb::path& path, cdb::PointSpan points, Pairs pairs, size_t limit);
-    void writeSegment(const cdb::segment& segment, Pairs pairs);
     void writeLine(const cdb::line& line, Pairs pairs);
     void writeEllipse(const cdb::ellipse& ellipse, Pairs pairs);
     void writeArc(const cdb::arc& arc, Pairs pairs);
     void writeMultiPartPath(const cdb::mpp& path);
-    /// One element for each pair. `named` is the shape whose net and device it carries, or null.
-    void writeBoundaries(const cdb::shape* named, cdb::PointSpan outline, Pairs pairs);
-    void writeBox(const cdb::shape* named, const cdb::Rect& box, Pairs pairs);
-    void writePaths(const cdb::shape& named, cdb::PointSpan points, const cdb::Stroke& stroke, Pairs pairs);
-    void beginShape(Record type, cdb::GdsPair pair);
-    void endShape(const cdb::shape* named);
     void warnOfSize(const char* kind, size_t count, int layer) const;
 
     /// That of the view that is being written, which may be another library's.
@@ -86,6 +103,8 @@ private:
     const WriteOptions& m_options;
     cppStreamWriter& m_stream;
     RecordWriter m_records;
+    ShapeEncoder<cppStreamWriter> m_shapes;
+    size_t m_shapesPerPiece;
     cdb::cellView* m_view = nullptr;
     ViaCells m_viaCells;
     size_t m_viasWritten = 0;

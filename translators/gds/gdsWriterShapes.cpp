@@ -93,14 +93,14 @@ void Writer::gdsWriteShapes(const cdb::shape& shape)
 
     switch (shape.kind()) {
     case ObjKind::Rectangle:
-        return writeBox(&shape, static_cast<const cdb::rectangle&>(shape).bBox(), pairs);
+        return m_shapes.box(&shape, static_cast<const cdb::rectangle&>(shape).bBox(), pairs);
     case ObjKind::Polygon:
         return writePolygon(static_cast<const cdb::polygon&>(shape), pairs);
     case ObjKind::Path:
         return writePath(static_cast<const cdb::path&>(shape), pairs);
     case ObjKind::HSeg:
     case ObjKind::VSeg:
-        return writeSegment(static_cast<const cdb::segment&>(shape), pairs);
+        return m_shapes.segment(static_cast<const cdb::segment&>(shape), pairs);
     case ObjKind::Label:
         return writeLabel(static_cast<const cdb::label&>(shape), pairs);
     case ObjKind::Line:
@@ -114,7 +114,7 @@ void Writer::gdsWriteShapes(const cdb::shape& shape)
     }
 }
 
-Writer::Pairs Writer::pairsOf(int layer)
+Pairs Writer::pairsOf(int layer)
 {
     // Shapes come layer by layer. A layer without pairs is looked up each time, for its warning.
     if (layer == m_pairsOfLayer)
@@ -143,17 +143,8 @@ void Writer::writeLabel(const cdb::label& label, Pairs pairs)
 {
     if (label.orient() > MYR90)
         cppThrow("Index out of range: label orientation\n");
-    if (!fitsRecord(label.theLabel(), "Label"))
-        return;
-    for (const cdb::GdsPair pair : pairs) {
-        beginShape(Record::Text, pair);
-        m_records.writeBits(Record::Presentation,
-                            horizontalAlign(label.align()) | verticalAlign(label.align()) << 2);
-        m_records.writeTransform(label.orient(), label.height());
-        m_records.writePoint(label.origin());
-        m_records.writeString(Record::String, label.theLabel());
-        m_records.write(Record::EndEl);
-    }
+    if (fitsRecord(label.theLabel(), "Label"))
+        m_shapes.label(label, pairs);
 }
 
 // Areas
@@ -168,7 +159,7 @@ void Writer::writePolygon(const cdb::polygon& polygon, Pairs pairs)
                                 layerName(polygon));
     if (count > traditionalPolygonLimit)
         db::warnNoPrompt("Polygon with %zu vertices written on layer %s!\n", count, layerName(polygon));
-    writeBoundaries(&polygon, polygon.points(), pairs);
+    m_shapes.boundaries(&polygon, polygon.points(), pairs);
 }
 
 void Writer::writeTrapezoids(const cdb::shape& shape, int layer, cdb::PointSpan outline, Pairs pairs)
@@ -203,7 +194,7 @@ void Writer::writeWirePieces(const cdb::path& path, cdb::PointSpan points, Pairs
             pieces = piecesOf(area[first], limit);
         if (pieces) {
             for (const std::vector<cdb::Point>& piece : *pieces)
-                writeBoundaries(&path, piece, pairs);
+                m_shapes.boundaries(&path, piece, pairs);
             continue;
         }
         geom_EdgeLayer polygon;
@@ -220,7 +211,7 @@ void Writer::writeAreaAsTrapezoids(const cdb::shape& shape, const geom_EdgeLayer
     geom_Boolean::Traplize(area, reporter);
     for (const cdb::GdsPair& pair : pairs) {
         for (const auto& trapezoid : reporter.trapezoids)
-            writeBoundaries(&shape, trapezoid, {&pair, 1});
+            m_shapes.boundaries(&shape, trapezoid, {&pair, 1});
     }
 }
 
@@ -235,7 +226,7 @@ void Writer::writeEllipse(const cdb::ellipse& ellipse, Pairs pairs)
             ellipse.numPoints(), layerName(ellipse));
     }
     warnOfSize("Ellipse", ellipse.numPoints(), ellipse.layer());
-    writeBoundaries(&ellipse, ellipsePoints(ellipse, m_options.snapGrid), pairs);
+    m_shapes.boundaries(&ellipse, ellipsePoints(ellipse, m_options.snapGrid), pairs);
 }
 
 void Writer::writeMultiPartPath(const cdb::mpp& path)
@@ -247,7 +238,7 @@ void Writer::writeMultiPartPath(const cdb::mpp& path)
         if (part.outline.size() > maxOutlinePoints)
             writeTrapezoids(path, part.layer, part.outline, pairs);
         else
-            writeBoundaries(&path, part.outline, pairs);
+            m_shapes.boundaries(&path, part.outline, pairs);
     }
 }
 
@@ -264,7 +255,7 @@ void Writer::writePath(const cdb::path& path, Pairs pairs)
                                  firstOf(points).y, layerName(path));
     }
     warnOfSize("Path", points.size(), path.layer());
-    writePaths(path, points, streamStroke(path.stroke()), pairs);
+    m_shapes.paths(path, points, streamStroke(path.stroke()), pairs);
 }
 
 void Writer::writePathPieces(const cdb::path& path, Pairs pairs, size_t limit)
@@ -286,7 +277,7 @@ void Writer::writePathPieces(const cdb::path& path, Pairs pairs, size_t limit)
     for (size_t first = 0;; first += limit - 2) {
         const size_t count = std::min(limit, points.size() - first);
         const bool isLast = first + count == points.size();
-        writePaths(path, {&points[first], count}, pieceStroke(path.stroke(), first == 0, isLast), pairs);
+        m_shapes.paths(path, {&points[first], count}, pieceStroke(path.stroke(), first == 0, isLast), pairs);
         if (isLast)
             return;
     }
@@ -303,24 +294,12 @@ void Writer::writeRoundPieces(const cdb::path& path, cdb::PointSpan points, Pair
         const bool mustEnd = piece.size() + 1 == limit;
         if (!isLast && (mustEnd || (piece.size() >= limit / 2 && hasExactMiddle(points[i - 1], points[i])))) {
             piece.push_back(middleOf(points[i - 1], points[i]));
-            writePaths(path, piece, path.stroke(), pairs);
+            m_shapes.paths(path, piece, path.stroke(), pairs);
             piece = {piece.back()};
         }
         piece.push_back(points[i]);
     }
-    writePaths(path, piece, path.stroke(), pairs);
-}
-
-void Writer::writeSegment(const cdb::segment& segment, Pairs pairs)
-{
-    const cdb::Stroke stroke = streamStroke(segment.stroke());
-    const PathStyle style = segment.stroke().style;
-    if (m_options.segmentsAsPaths)
-        writePaths(segment, segment.points(), stroke, pairs);
-    else if (style == PathStyle::Round || style == PathStyle::Diagonal)
-        writeBoundaries(&segment, segment.createPolygon(), pairs);
-    else
-        writeBox(&segment, segment.bBox(), pairs);
+    m_shapes.paths(path, piece, path.stroke(), pairs);
 }
 
 void Writer::writeLine(const cdb::line& line, Pairs pairs)
@@ -335,38 +314,104 @@ void Writer::writeLine(const cdb::line& line, Pairs pairs)
                                  points.size(), layerName(line));
     }
     warnOfSize("Line", points.size(), line.layer());
-    writePaths(line, points, {}, pairs);
+    m_shapes.paths(line, points, {}, pairs);
 }
 
 void Writer::writeArc(const cdb::arc& arc, Pairs pairs)
 {
     warnOfSize("Path", arc.numPoints(), arc.layer());
-    writePaths(arc, arcPoints(arc, m_options.snapGrid), {}, pairs);
+    m_shapes.paths(arc, arcPoints(arc, m_options.snapGrid), {}, pairs);
 }
 
 // Elements
 
-void Writer::writeBoundaries(const cdb::shape* named, cdb::PointSpan outline, Pairs pairs)
+template <class Output>
+void writeName(BasicRecordWriter<Output>& records, int attribute, const char* name, const char* kind)
 {
-    for (const cdb::GdsPair pair : pairs) {
-        beginShape(Record::Boundary, pair);
-        m_records.writePoints(outline, true);
-        endShape(named);
+    const std::string_view text = name;
+    if (text.size() > longestPropertyValue)
+        db::errorNoPrompt("Attempt to write %s name %s greater than 126 chars, name will be truncated!\n",
+                          kind, name);
+    writeProperty(records, attribute, text.substr(0, longestPropertyValue));
+}
+
+template <class Output>
+bool ShapeEncoder<Output>::encodeQuietly(const cdb::shape& shape, Pairs pairs)
+{
+    using cdb::ObjKind;
+    if (!namesFit(shape))
+        return false;
+    switch (shape.kind()) {
+    case ObjKind::Rectangle:
+        box(&shape, static_cast<const cdb::rectangle&>(shape).bBox(), pairs);
+        return true;
+    case ObjKind::Polygon: {
+        const cdb::Outline outline = static_cast<const cdb::polygon&>(shape).points();
+        const size_t limit = std::min({m_options.maxVertices, maxOutlinePoints, traditionalPolygonLimit});
+        if (outline.size() < 3 || outline.size() > limit)
+            return false;
+        boundaries(&shape, outline, pairs);
+        return true;
+    }
+    case ObjKind::Path: {
+        const auto& path = static_cast<const cdb::path&>(shape);
+        const size_t limit = std::min({m_options.maxVertices, maxPoints, traditionalPathLimit});
+        if (path.points().size() < 2 || path.points().size() > limit)
+            return false;
+        paths(path, path.points(), streamStroke(path.stroke()), pairs);
+        return true;
+    }
+    case ObjKind::HSeg:
+    case ObjKind::VSeg:
+        segment(static_cast<const cdb::segment&>(shape), pairs);
+        return true;
+    case ObjKind::Label: {
+        const auto& text = static_cast<const cdb::label&>(shape);
+        if (text.orient() > MYR90 || std::string_view(text.theLabel()).size() > maxDataSize ||
+            !holdsReal(text.height()))
+            return false;
+        label(text, pairs);
+        return true;
+    }
+    default:
+        return false;
     }
 }
 
-void Writer::writeBox(const cdb::shape* named, const cdb::Rect& box, Pairs pairs)
+template <class Output>
+bool ShapeEncoder<Output>::namesFit(const cdb::shape& shape) const
+{
+    const auto fits = [](const char* name) { return std::string_view(name).size() <= longestPropertyValue; };
+    if (m_options.netAttr && shape.getNet() && !fits(shape.getNet()->name()))
+        return false;
+    const char* device = m_options.devAttr ? shape.dbGetStringProp("devName") : nullptr;
+    return !device || fits(device);
+}
+
+template <class Output>
+void ShapeEncoder<Output>::boundaries(const cdb::shape* named, cdb::PointSpan outline, Pairs pairs)
+{
+    for (const cdb::GdsPair pair : pairs) {
+        begin(Record::Boundary, pair);
+        m_records.writePoints(outline, true);
+        end(named);
+    }
+}
+
+template <class Output>
+void ShapeEncoder<Output>::box(const cdb::shape* named, const cdb::Rect& box, Pairs pairs)
 {
     const cdb::Point corners[] = {
         box.lowerLeft(), {box.left, box.top}, box.upperRight(), {box.right, box.bottom}};
-    writeBoundaries(named, corners, pairs);
+    boundaries(named, corners, pairs);
 }
 
-void Writer::writePaths(const cdb::shape& named, cdb::PointSpan points, const cdb::Stroke& stroke,
-                        Pairs pairs)
+template <class Output>
+void ShapeEncoder<Output>::paths(const cdb::shape& named, cdb::PointSpan points, const cdb::Stroke& stroke,
+                                 Pairs pairs)
 {
     for (const cdb::GdsPair pair : pairs) {
-        beginShape(Record::Path, pair);
+        begin(Record::Path, pair);
         m_records.writeShort(Record::PathType, int(stroke.style));
         m_records.writeLong(Record::Width, stroke.width);
         if (stroke.style == PathStyle::HalfWidth || stroke.style == PathStyle::Explicit) {
@@ -374,22 +419,55 @@ void Writer::writePaths(const cdb::shape& named, cdb::PointSpan points, const cd
             m_records.writeLong(Record::EndExtn, stroke.endExt);
         }
         m_records.writePoints(points);
-        endShape(&named);
+        end(&named);
     }
 }
 
-void Writer::beginShape(Record type, cdb::GdsPair pair)
+template <class Output>
+void ShapeEncoder<Output>::segment(const cdb::segment& segment, Pairs pairs)
+{
+    const PathStyle style = segment.stroke().style;
+    if (m_options.segmentsAsPaths)
+        paths(segment, segment.points(), streamStroke(segment.stroke()), pairs);
+    else if (style == PathStyle::Round || style == PathStyle::Diagonal)
+        boundaries(&segment, segment.createPolygon(), pairs);
+    else
+        box(&segment, segment.bBox(), pairs);
+}
+
+template <class Output>
+void ShapeEncoder<Output>::label(const cdb::label& label, Pairs pairs)
+{
+    for (const cdb::GdsPair pair : pairs) {
+        begin(Record::Text, pair);
+        m_records.writeBits(Record::Presentation,
+                            horizontalAlign(label.align()) | verticalAlign(label.align()) << 2);
+        m_records.writeTransform(label.orient(), label.height());
+        m_records.writePoint(label.origin());
+        m_records.writeString(Record::String, label.theLabel());
+        m_records.write(Record::EndEl);
+    }
+}
+
+template <class Output>
+void ShapeEncoder<Output>::begin(Record type, cdb::GdsPair pair)
 {
     m_records.beginElement(type, type == Record::Text ? Record::TextType : Record::DataType, pair);
 }
 
-void Writer::endShape(const cdb::shape* named)
+template <class Output>
+void ShapeEncoder<Output>::end(const cdb::shape* named)
 {
     if (named && m_options.netAttr && named->getNet())
-        writeName(*m_options.netAttr, named->getNet()->name(), "net");
+        writeName(m_records, *m_options.netAttr, named->getNet()->name(), "net");
     if (const char* device = named && m_options.devAttr ? named->dbGetStringProp("devName") : nullptr)
-        writeName(*m_options.devAttr, device, "device");
+        writeName(m_records, *m_options.devAttr, device, "device");
     m_records.write(Record::EndEl);
 }
+
+template void writeName(RecordWriter&, int, const char*, const char*);
+template void writeName(BasicRecordWriter<EncodedRecords>&, int, const char*, const char*);
+template class ShapeEncoder<cppStreamWriter>;
+template class ShapeEncoder<EncodedRecords>;
 
 } // namespace io::gds

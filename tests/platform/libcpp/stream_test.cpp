@@ -37,9 +37,12 @@ struct Stream : DbTest {
 TEST_F(Stream, DataLargerThanTheBuffersComesBackAndCanBeReadTwice)
 {
     const std::string data = "\x01\x02\xff\xfe\xfd\xfc" + noise(1'000'000);
-    for (const bool gzip : {false, true}) {
+    for (const auto& [gzip, readsAhead] :
+         {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
         cppStreamReader reader(writeFile("data", written(data, gzip)));
         reader.gunzip(gzip);
+        if (readsAhead)
+            reader.readAhead();
         for (int pass = 0; pass < 2; ++pass, reader.rewind()) {
             EXPECT_EQ(reader.readShort(), 0x0102);
             EXPECT_EQ(reader.readLong(), 0xfffefdfc);
@@ -65,6 +68,30 @@ TEST_F(Stream, GzipIsThatOfOtherToolsAndDamageIsReported)
     for (const std::string& bad :
          {packed.substr(0, packed.size() - 1), badSum, std::string("plain"), std::string()})
         EXPECT_THROW(gunzipped(bad), cppException);
+}
+
+TEST_F(Stream, AReadAheadFailsWhereTheReadWould)
+{
+    const std::string data = noise(1'000'000);
+    std::string damaged = written(data, true);
+    damaged.resize(damaged.size() * 9 / 10);
+    std::string messages[2];
+    for (const bool readsAhead : {false, true}) {
+        cppStreamReader reader(writeFile("damaged", damaged));
+        reader.gunzip(true);
+        if (readsAhead)
+            reader.readAhead();
+        EXPECT_TRUE(reader.read(300'000) == data.substr(0, 300'000));
+        try {
+            reader.readAll();
+            ADD_FAILURE() << "the cut is not found";
+        } catch (const cppException& failure) {
+            messages[readsAhead] = failure.what();
+        }
+        EXPECT_THROW(reader.getc(), cppException);
+    }
+    EXPECT_THAT(messages[1], testing::HasSubstr("the gzip data is cut short"));
+    EXPECT_EQ(messages[0], messages[1]);
 }
 
 TEST_F(Stream, LinesHaveAnyLengthAndEitherEnding)

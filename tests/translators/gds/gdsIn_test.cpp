@@ -399,6 +399,32 @@ TEST_F(GdsIn, ElementsWithoutTheirRecordsAreReportedAndDropped)
     }
 }
 
+TEST_F(GdsIn, AVertexAtAnEndOfTheRangeSkipsItsShape)
+{
+    constexpr int far = 1 << 30;
+    const std::pair<Gds, const char*> cases[] = {
+        // The bad vertex in the second XY record of the element.
+        {element(BOUNDARY, {shorts(LAYER, {1}), shorts(DATATYPE, {0}), xy({{0, 0}, {10, 0}}),
+                            xy({{10, INT_MAX}, {0, 10}, {0, 0}})}),
+         "Skipping boundary with 4 vertices with bad vertex (10 2147483647) on layer"},
+        {element(PATH,
+                 {shorts(LAYER, {1}), shorts(DATATYPE, {0}), longs(WIDTH, {2}), xy({{INT_MIN, 0}, {0, 0}})}),
+         "Skipping path with 2 vertices with bad vertex (-2147483648 0) on layer"},
+        // Far from the origin, yet within the range.
+        {boundary(1, {{far, -far}, {INT_MAX - 1, -far}, {INT_MAX - 1, INT_MIN + 1}, {far, INT_MIN + 1}}),
+         nullptr},
+    };
+    for (const auto& [element, message] : cases) {
+        db::closeLibs();
+        const Outcome outcome = read({structure("A", {element, square(9, 0, 0, 10)})});
+        EXPECT_EQ(view("A").getNumShapes(), message ? 1U : 2U) << outcome.err;
+        if (message)
+            EXPECT_THAT(outcome.err, HasSubstr(message));
+        else
+            EXPECT_THAT(outcome.err, Not(HasSubstr("bad vertex")));
+    }
+}
+
 TEST_F(GdsIn, OnlyStraightPathsOfTwoPointsAreConverted)
 {
     using cdb::ObjKind;
@@ -828,6 +854,28 @@ TEST(GdsCleanUp, RemovesWhatARescanWouldInTheSameOrder)
                               [&](Point vertex, size_t count) { removals.emplace_back(vertex, count); });
         ASSERT_EQ(cleaned, expected) << testing::PrintToString(points);
         ASSERT_EQ(removals, expectedRemovals) << testing::PrintToString(points);
+    }
+}
+
+TEST(GdsCleanUp, BoxesFromEveryCornerAndEitherWayComeOutAsARescanLeavesThem)
+{
+    for (const auto& [width, height] : {std::pair{10, 5}, {0, 5}, {10, 0}, {0, 0}, {-10, 5}}) {
+        const std::vector<Point> corners = {{0, 0}, {width, 0}, {width, height}, {0, height}};
+        for (size_t first = 0; first < 4; ++first) {
+            for (const bool reversed : {false, true}) {
+                std::vector<Point> points;
+                for (size_t i = 0; i < 4; ++i)
+                    points.push_back(corners[(first + (reversed ? 4 - i : i)) % 4]);
+                std::vector<std::pair<Point, size_t>> expectedRemovals;
+                const std::vector<Point> expected = cleanUpByRescanning(points, expectedRemovals);
+                std::vector<std::pair<Point, size_t>> removals;
+                std::vector<Point> cleaned = points;
+                io::gds::compressPoly(
+                    cleaned, [&](Point vertex, size_t count) { removals.emplace_back(vertex, count); });
+                EXPECT_EQ(cleaned, expected) << testing::PrintToString(points);
+                EXPECT_EQ(removals, expectedRemovals) << testing::PrintToString(points);
+            }
+        }
     }
 }
 

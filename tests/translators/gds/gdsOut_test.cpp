@@ -2,6 +2,7 @@
 #include "tests/support/support.h"
 #include "tests/translators/gds/gdsBytes.h"
 #include "translators/gds/gdsRecordWriter.h"
+#include "translators/gds/gdsWriter.h"
 
 #include <filesystem>
 #include <numbers>
@@ -50,6 +51,55 @@ struct GdsOut : DbTest {
         for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
             ++found;
         return found;
+    }
+
+    /// The options of `write-gds` without any of its own.
+    static io::gds::WriteOptions plainOptions()
+    {
+        return {
+            .views = io::NameList("layout"),
+            .cells = {},
+            .allCells = true,
+            .outputChildCells = true,
+            .layers = {},
+            .nets = std::nullopt,
+            .netAttr = std::nullopt,
+            .devAttr = std::nullopt,
+            .instAttr = std::nullopt,
+            .gzip = false,
+            .reportCells = false,
+            .snapGrid = 1,
+            .viasAsCells = false,
+            .maxVertices = 8191,
+            .pcellProperties = false,
+            .cellMap = {},
+            .segmentsAsPaths = false,
+        };
+    }
+
+    /// The records that the writer writes with pieces of `shapesPerPiece` objects, but for the dates of the
+    /// library and its structures, and its messages.
+    std::pair<std::string, std::string> writtenInPieces(const io::gds::WriteOptions& options,
+                                                        size_t shapesPerPiece)
+    {
+        std::string messages;
+        const db::MessageSink before = db::setMessageSink(
+            [&](db::Severity, std::string_view text) { messages.append(text.data(), text.size()); });
+        const std::string path = tempPath(cppFormat("pieces-%d.gds", ++m_files));
+        cppStreamWriter stream(path);
+        io::gds::Writer(lib(), options, stream, shapesPerPiece).write();
+        stream.close();
+        db::setMessageSink(before);
+        std::string records = readFile(path);
+        for (size_t at = 0; at + 4 <= records.size();) {
+            const size_t length = uint8_t(records[at]) << 8 | uint8_t(records[at + 1]);
+            if (length < 4)
+                break;
+            if (records[at + 2] == BGNLIB || records[at + 2] == BGNSTR)
+                std::fill_n(records.begin() + at + 4, length - 4, '\0');
+            at += length;
+        }
+        return {records, messages};
     }
 
     int metal = -1;
@@ -468,6 +518,164 @@ TEST_F(GdsOut, WhatNoRecordHoldsIsSplitOrReported)
     EXPECT_THAT(records, HasSubstr("Columns : 32767 Rows : 1\n"));
     EXPECT_THAT(records, HasSubstr("Columns : 7233 Rows : 1\n"));
     EXPECT_THAT(records, HasSubstr("\t\t\t(65534 , 0)\n\t\t\t(80000 , 0)\n"));
+}
+
+TEST_F(GdsOut, ALongLayerWrittenInPiecesIsTheSameBytesAndMessagesAsInOne)
+{
+    // Shapes of every kind, most of them written as they are and some cut, reported or skipped, with nets
+    // and devices of names that fit a property and of names that do not.
+    cdb::cellView& cell = view("A");
+    cdb::net* shortNet = cell.dbCreateNet("n1");
+    cdb::net* longNet = cell.dbCreateNet(std::string(130, 'n'));
+    std::vector<Point> many;
+    for (int i = 0; i < 700; ++i)
+        many.push_back({i * 10, i % 2 == 0 ? 0 : 5});
+    const std::vector<Point> comb(many.begin(), many.begin() + 250);
+    const std::vector<Point> closedMany = [&] {
+        std::vector<Point> outline = many;
+        outline.push_back({6990, -100});
+        outline.push_back({0, -100});
+        return outline;
+    }();
+    using Make = std::function<cdb::shape*(Point)>;
+    const std::vector<Make> makes = {
+        [&](Point at) -> cdb::shape* {
+            return cell.dbCreateRect({at.x, at.y, at.x + 10, at.y + 20}, metal);
+        },
+        [&](Point at) -> cdb::shape* {
+            const Point l[] = {at,
+                               {at.x + 30, at.y},
+                               {at.x + 30, at.y + 10},
+                               {at.x + 10, at.y + 10},
+                               {at.x + 10, at.y + 30},
+                               {at.x, at.y + 30}};
+            return cell.dbCreatePolygon(l, metal);
+        },
+        [&](Point at) -> cdb::shape* {
+            const Point box[] = {at, {at.x, at.y + 5}, {at.x + 5, at.y + 5}, {at.x + 5, at.y}};
+            return cell.dbCreatePolygon(box, metal);
+        },
+        [&](Point at) -> cdb::shape* {
+            const Point wire[] = {at, {at.x + 100, at.y}, {at.x + 100, at.y + 40}};
+            return cell.dbCreatePath(wire, metal, {20, cdb::PathStyle::HalfWidth});
+        },
+        [&](Point at) -> cdb::shape* {
+            return cell.dbCreateHSeg(at, {at.x + 50, at.y}, metal, {10});
+        },
+        [&](Point at) -> cdb::shape* {
+            return cell.dbCreateVSeg(at, {at.x, at.y + 50}, metal, {10, cdb::PathStyle::Round});
+        },
+        [&](Point at) -> cdb::shape* {
+            return cell.dbCreateLabel(at, "VDD", R90, 2.5, db_TextAlign::CentreBottom, metal);
+        },
+        [&](Point) -> cdb::shape* { return cell.dbCreatePolygon(many, metal); },
+        [&](Point) -> cdb::shape* { return cell.dbCreatePolygon(closedMany, metal); },
+        [&](Point) -> cdb::shape* { return cell.dbCreatePath(comb, metal, {4}); },
+        [&](Point) -> cdb::shape* { return cell.dbCreatePath(many, metal, {4}); },
+        [&](Point at) -> cdb::shape* {
+            return cell.dbCreateLabel(at, std::string(70000, 'x'), R0, 1, {}, metal);
+        },
+        [&](Point at) -> cdb::shape* {
+            return cell.dbCreateLine(std::array{at, Point(at.x + 5, at.y + 5)}, metal);
+        },
+        [&](Point at) -> cdb::shape* { return cell.dbCreateCircle(at, 50, metal); },
+        [&](Point at) -> cdb::shape* { return cell.dbCreateArc(at, 40, 20, 0, 90, metal); },
+    };
+    std::mt19937 random(37);
+    // Most shapes are of the first few kinds, as in a layout.
+    std::discrete_distribution<size_t> kinds({60, 20, 20, 20, 5, 5, 5, 1, 1, 1, 1, 1, 1, 1, 1});
+    for (int i = 0; i < 3000; ++i) {
+        cdb::shape* shape = makes[kinds(random)]({i * 100, i % 7 * 100});
+        if (i % 5 == 0)
+            shape->setNet(i % 3 == 0 ? longNet : shortNet);
+        if (i % 11 == 0)
+            shape->dbAddProp("devName", i % 2 == 0 ? "M1" : std::string(127, 'd').c_str());
+    }
+    // A deleted shape is passed over.
+    cell.dbDeleteObj(*cell.shapes(metal).begin());
+
+    io::gds::WriteOptions options = plainOptions();
+    options.netAttr = 7;
+    options.devAttr = 8;
+    // Polygons and paths of more than 600 points are cut, or else written with a warning.
+    for (const size_t maxVertices : {600, 8191}) {
+        options.maxVertices = maxVertices;
+        const auto [whole, wholeMessages] = writtenInPieces(options, 1 << 20);
+        EXPECT_THAT(wholeMessages, HasSubstr(maxVertices == 600 ? "Splitting polygon with 702 vertices"
+                                                                : "Polygon with 702 vertices written"));
+        EXPECT_THAT(wholeMessages, HasSubstr(maxVertices == 600 ? "Splitting path with 700 vertices"
+                                                                : "Path with 700 vertices written"));
+        EXPECT_THAT(wholeMessages, HasSubstr("Path with 250 vertices written"));
+        EXPECT_THAT(wholeMessages, HasSubstr("Attempt to write net name nnnn"));
+        EXPECT_THAT(wholeMessages, HasSubstr("Attempt to write device name dddd"));
+        EXPECT_THAT(wholeMessages, HasSubstr("Label xxxxxxxx"));
+        for (const size_t shapesPerPiece : {1, 2, 7, 100}) {
+            const auto [pieces, messages] = writtenInPieces(options, shapesPerPiece);
+            // Not EXPECT_EQ: the texts are long.
+            EXPECT_TRUE(pieces == whole) << shapesPerPiece << " " << maxVertices;
+            EXPECT_TRUE(messages == wholeMessages) << shapesPerPiece << " " << maxVertices;
+        }
+    }
+}
+
+TEST_F(GdsOut, ManyPlacementsWrittenInPiecesAreTheSameBytesAndMessagesAsInOne)
+{
+    // The skeleton of the hierarchy has the placements of LEAF, which places a cell, but not those of EMPTY.
+    view("DOT").dbCreateRect({0, 0, 1, 1}, metal);
+    view("LEAF").dbCreateInst(view("DOT").masterName(), {0, 0}, R0);
+    view("EMPTY").dbCreateRect({0, 0, 10, 10}, metal);
+    cdb::cellView& top = view("TOP");
+    const auto leaf = view("LEAF").masterName();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> orients(R0, MYR90);
+    for (int i = 0; i < 2000; ++i) {
+        const Point at{i * 20, i % 9 * 20};
+        const auto orient = orient_t(orients(random));
+        switch (i % 40) {
+        case 3: // Scaled
+            top.dbCreateInst(leaf, at, orient, 2.5);
+            break;
+        case 7: // An array that a record holds, and one that is split
+            top.dbCreateArray(leaf, at, orient, 1,
+                              {.rows = 3, .columns = 4, .rowPitch = 30, .columnPitch = 40});
+            top.dbCreateArray(leaf, at, R0, 1,
+                              {.rows = 1, .columns = 40000, .rowPitch = 0, .columnPitch = 2});
+            break;
+        case 11: // An array beyond the range of coordinates
+            top.dbCreateArray(leaf, at, R0, 1,
+                              {.rows = 1, .columns = 3, .rowPitch = 5, .columnPitch = INT_MAX / 2});
+            break;
+        case 13: // Unbound
+            top.dbCreateInst({"work", "GONE", "layout"}, at, orient);
+            break;
+        case 17: // Of a master without placements
+            top.dbCreateInst(view("EMPTY").masterName(), at, orient);
+            break;
+        case 19: // With a name too long for a property
+            top.dbCreateInst(leaf, at, orient, 1, std::string(130, 'i') + std::to_string(i));
+            break;
+        default:
+            top.dbCreateInst(leaf, at, orient);
+        }
+    }
+    lib().dbBindInstMasters();
+
+    for (const bool skeleton : {false, true}) {
+        io::gds::WriteOptions options = plainOptions();
+        options.instAttr = 9;
+        if (skeleton)
+            options.layers.outputLayer = cdb::Layer::Instances;
+        const auto [whole, wholeMessages] = writtenInPieces(options, 1 << 20);
+        EXPECT_THAT(wholeMessages, HasSubstr("Unbound inst"));
+        EXPECT_THAT(wholeMessages, HasSubstr("Splitting array"));
+        EXPECT_THAT(wholeMessages, HasSubstr("exceeds the coordinate range"));
+        EXPECT_THAT(wholeMessages, HasSubstr("Attempt to write inst name iiii"));
+        for (const size_t shapesPerPiece : {1, 3, 50}) {
+            const auto [pieces, messages] = writtenInPieces(options, shapesPerPiece);
+            EXPECT_TRUE(pieces == whole) << shapesPerPiece << " " << skeleton;
+            EXPECT_TRUE(messages == wholeMessages) << shapesPerPiece << " " << skeleton;
+        }
+    }
 }
 
 TEST_F(GdsOut, AnUnmappedPartOfAMultiPartPathLeavesTheOthers)
