@@ -22,10 +22,11 @@ struct Piece {
     bool isEncoded = false;
 };
 
-/// The pieces that are encoded at once, each on a thread of its own.
+/// The pieces that are encoded at once, each on a thread of its own. A few keep well ahead of the system's
+/// storing of the file, and each holds its elements until its turn.
 size_t piecesAtOnce()
 {
-    return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8);
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 4);
 }
 
 } // namespace
