@@ -209,13 +209,13 @@ inst* cellView::dbCreateInst(const MasterName& master, Point origin, orient_t or
                       magnification, Grid(), name);
 }
 
-inst* cellView::dbCreateInst(const inst& like, Point origin)
+inst* cellView::dbCreateInst(const inst& like, Point origin, orient_t orient, double magnification)
 {
     // The library has one reference for each master's names, which its instances share.
     masterRef& master = like.owner()->lib() == lib()
                             ? *like.m_master
                             : lib()->refTo(like.libName(), like.cellName(), like.viewName());
-    return createInst(ObjKind::Inst, master, origin, like.orient(), like.magnification(), Grid(), {});
+    return createInst(ObjKind::Inst, master, origin, orient, magnification, Grid(), {});
 }
 
 inst* cellView::dbCreateArray(const MasterName& master, Point origin, orient_t orient, double magnification,

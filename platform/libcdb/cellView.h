@@ -112,9 +112,9 @@ public:
 
     inst* dbCreateInst(const MasterName& master, Point origin, orient_t orient, double magnification = 1.0,
                        std::string_view name = {});
-    /// The same, without a name, for the master, orientation and magnification of `like`, as a reader makes
-    /// the copies of a repetition.
-    inst* dbCreateInst(const inst& like, Point origin);
+    /// The same, without a name, for the master of `like`, as a reader makes the many placements of a few
+    /// masters: the master's names are not looked up again.
+    inst* dbCreateInst(const inst& like, Point origin, orient_t orient, double magnification);
     /// A count of 0 is taken as 1.
     inst* dbCreateArray(const MasterName& master, Point origin, orient_t orient, double magnification,
                         Grid grid, std::string_view name = {});

@@ -68,6 +68,7 @@ bool CellResolver::moveAside(const std::string& name)
     m_holders.erase(held);
     m_holders.emplace(moved, holder);
     m_cellNames[holder.asInFile] = moved;
+    ++m_moves;
     warnRenamed(m_format, holder.asInFile, holder.cleaned, moved);
     return true;
 }

@@ -38,6 +38,10 @@ public:
     /// The master for a reference to `name`; it may point into `name`. `kind` is the word for the reference
     /// in messages.
     cdb::MasterName masterOf(const std::string& name, const char* kind) const;
+    /// Whether the cell map sends `name` elsewhere.
+    bool isMapped(const std::string& name) const { return m_map.find(name) != nullptr; }
+    /// How often a cell has been moved aside, which changes the cell that a name of the file stands for.
+    uint64_t moves() const { return m_moves; }
 
     /// The target library and the others that have received a cell: those to bind.
     std::span<cdb::library* const> libraries() const { return m_libraries; }
@@ -68,6 +72,7 @@ private:
     CellMap m_map;
     Duplicates m_duplicates;
     const char* m_format;
+    uint64_t m_moves = 0;
 };
 
 /// The numbers of the element properties that carry names; -1 for none.

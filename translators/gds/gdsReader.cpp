@@ -249,6 +249,7 @@ void Reader::gdsBeginStr()
 
 void Reader::gdsStrName()
 {
+    m_placed.clear();
     m_structureName = m_cells.cellNameOf(m_records.readString(m_structureName), m_structureName);
     dump("Cell Name : ", m_structureName);
     if (m_options.reportCells)

@@ -71,6 +71,10 @@ struct Element {
     cdb::Stroke stroke;
     /// The string of a text, or the structure name of a reference.
     std::string text;
+    /// The SNAME as it stands in the file, where it was not met before in the structure.
+    std::string structureInFile;
+    /// The last SREF of the structure that it names, where it was met before in the structure.
+    struct Placed* placedBefore = nullptr;
     db_TextAlign align = db_TextAlign::LeftTop;
     /// Whether a field of PRESENTATION was 3, which was taken as 0.
     bool hasUnknownJustification = false;
@@ -81,6 +85,12 @@ struct Element {
     uint16_t rows = 0;
     /// The last value of each attribute that names something.
     std::vector<std::pair<uint16_t, std::string>> properties;
+};
+
+/// An SREF, and the cell that its SNAME stands for.
+struct Placed {
+    std::string structure;
+    cdb::inst* sref;
 };
 
 /// One read of one stream.
@@ -193,6 +203,11 @@ private:
     RecordReader m_records;
     cppStreamWriter* m_dump;
     CellResolver m_cells;
+    /// The last SREF of each structure that this structure places, by its SNAME as it stands in the file, and
+    /// the cell that the name stands for: a layout places few masters many times, and those are not looked up
+    /// again. Forgotten when a cell is moved aside, which changes the cells that names stand for.
+    cppStringMap<Placed> m_placed;
+    uint64_t m_placedMoves = 0;
 
     static constexpr uint64_t progressStep = 65536;
     std::optional<StatusProgress> m_progress;

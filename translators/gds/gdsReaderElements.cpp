@@ -48,6 +48,8 @@ void Element::begin(ElementKind newKind)
     spread = 0;
     stroke = {};
     text.clear();
+    structureInFile.clear();
+    placedBefore = nullptr;
     align = db_TextAlign::LeftTop;
     hasUnknownJustification = false;
     isReflected = false;
@@ -344,7 +346,19 @@ void Reader::gdsReadAngle()
 
 void Reader::gdsReadSname()
 {
-    m_element.text = m_cells.cellNameOf(m_records.readString(m_element.text), m_element.text);
+    const std::string_view asInFile = m_records.data();
+    if (m_cells.moves() != m_placedMoves) {
+        m_placed.clear();
+        m_placedMoves = m_cells.moves();
+    }
+    if (const auto found = m_placed.find(asInFile); found != m_placed.end()) {
+        m_records.skipData();
+        m_element.text = found->second.structure;
+        m_element.placedBefore = &found->second;
+    } else {
+        m_element.structureInFile = asInFile;
+        m_element.text = m_cells.cellNameOf(m_records.readString(m_element.text), m_element.text);
+    }
     dump("\t\tStructure Name : ", m_element.text);
     if (m_options.debug)
         db::msgNoPrompt("Process struct %s\n", m_element.text.c_str());

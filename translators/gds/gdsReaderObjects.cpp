@@ -246,11 +246,21 @@ cdb::shape* Reader::createText()
 
 cdb::inst* Reader::createReference()
 {
-    const cdb::MasterName master = m_cells.masterOf(m_element.text, "sref");
     const cdb::Point origin = m_element.points[0];
-    if (m_element.kind == ElementKind::Sref)
-        return m_view->dbCreateInst(master, origin, m_element.orient(), m_element.magnification);
-    return m_view->dbCreateArray(master, origin, m_element.orient(), m_element.magnification, colRows());
+    const orient_t orient = m_element.orient();
+    const double magnification = m_element.magnification;
+    if (m_element.kind == ElementKind::Sref && m_element.placedBefore) {
+        Placed& placed = *m_element.placedBefore;
+        return placed.sref = m_view->dbCreateInst(*placed.sref, origin, orient, magnification);
+    }
+    const cdb::MasterName master = m_cells.masterOf(m_element.text, "sref");
+    if (m_element.kind == ElementKind::Aref)
+        return m_view->dbCreateArray(master, origin, orient, magnification, colRows());
+    cdb::inst* sref = m_view->dbCreateInst(master, origin, orient, magnification);
+    // The library of a mapped structure may be missing, which each of its placements reports.
+    if (!m_cells.isMapped(m_element.text))
+        m_placed.insert_or_assign(m_element.structureInFile, Placed{m_element.text, sref});
+    return sref;
 }
 
 cdb::Grid Reader::colRows() const

@@ -48,6 +48,8 @@ public:
     /// Puts the printable characters of the rest of the record into `text`, in the case that was asked for,
     /// and gives the bytes as they stand, without the zeros that pad them: valid until the next record.
     std::string_view readString(std::string& text);
+    /// Passes over the rest of the record.
+    void skipData() { m_data = {}; }
 
     /// Reports a fault of this record, with its position: as an error, or by throwing.
     void report(const std::string& fault) const;

@@ -126,7 +126,8 @@ void io_OasisIn::oaPlaceCell(const char* name, int32_t x, int32_t y, bool flip, 
     State::Placement& last = state.placement;
     if (last.instance && flip == last.flip && angle == last.angle && magnification == 1 &&
         std::strcmp(name, last.name.c_str()) == 0) {
-        state.lastObject = last.instance = state.view->dbCreateInst(*last.instance, placed(x, y));
+        state.lastObject = last.instance =
+            state.view->dbCreateInst(*last.instance, placed(x, y), last.instance->orient(), 1);
         return;
     }
     const std::string& cell = cellNamed(name);

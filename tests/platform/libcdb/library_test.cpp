@@ -38,15 +38,15 @@ TEST_F(Library, AnInstanceMadeLikeAnotherHasItsMasterInAnyLibrary)
     inst* model = view("top").dbCreateInst({"cells", "leaf", "layout"}, {}, MXR90, 2.0, "I1");
     library* cells = db::createLib("cells");
     cellView* elsewhere = cells->dbOpenCellView("top", "layout", 'w');
-    const inst* copies[] = {view("top").dbCreateInst(*model, {5, 0}),
-                            elsewhere->dbCreateInst(*model, {5, 0})};
+    const inst* copies[] = {view("top").dbCreateInst(*model, {5, 0}, R90, 3.0),
+                            elsewhere->dbCreateInst(*model, {5, 0}, R90, 3.0)};
     cellView* leaf = cells->dbOpenCellView("leaf", "layout", 'w');
     for (const inst* copy : copies) {
         EXPECT_EQ(copy->getMaster(), leaf);
         EXPECT_STREQ(copy->cellName(), "leaf");
         EXPECT_EQ(copy->origin(), Point(5, 0));
-        EXPECT_EQ(copy->orient(), MXR90);
-        EXPECT_EQ(copy->magnification(), 2.0);
+        EXPECT_EQ(copy->orient(), R90);
+        EXPECT_EQ(copy->magnification(), 3.0);
         EXPECT_STRNE(copy->name(), "I1");
     }
     EXPECT_EQ(view("top").dbFindInstByName("I1"), model);

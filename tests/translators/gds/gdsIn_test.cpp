@@ -629,15 +629,20 @@ TEST_F(GdsIn, NamesThatCleanIntoOneStayApartAndTheFilesOwnNamesStand)
         {{"inv", "INV"}, {"--case", "upper"}, {"INV_1", "INV"}},
     };
     for (const auto& c : cases) {
-        // TOP places each before, or after, all are defined; each has a square of its own size.
+        // TOP places each before, or after, all are defined, three times over, the last time reflected;
+        // each has a square of its own size.
         for (const bool placedFirst : {true, false}) {
             db::closeLibs();
             Gds placements;
             Gds cells;
-            for (size_t i = 0; i < c.names.size(); ++i) {
-                placements.bytes += sref(c.names[i], int(100 * i), 0).bytes;
-                cells.bytes += structure(c.names[i], {square(1, 0, 0, int(10 * (i + 1)))}).bytes;
+            for (const int y : {0, 50, 100}) {
+                for (size_t i = 0; i < c.names.size(); ++i) {
+                    const Gds reflected = y == 100 ? shorts(STRANS, {0x8000}) : Gds();
+                    placements.bytes += sref(c.names[i], int(100 * i), y, reflected).bytes;
+                }
             }
+            for (size_t i = 0; i < c.names.size(); ++i)
+                cells.bytes += structure(c.names[i], {square(1, 0, 0, int(10 * (i + 1)))}).bytes;
             const Gds top = structure("TOP", placements);
             const Gds file = placedFirst ? Gds{top, cells} : Gds{cells, top};
             const Outcome outcome = read(file, c.options);
@@ -648,9 +653,12 @@ TEST_F(GdsIn, NamesThatCleanIntoOneStayApartAndTheFilesOwnNamesStand)
                 ASSERT_NE(cell, nullptr) << c.cells[i];
                 EXPECT_EQ(cell->bBox().width(), int(10 * (i + 1))) << c.cells[i] << placedFirst;
             }
-            for (const auto* placed : view("TOP").insts())
+            ASSERT_EQ(view("TOP").getNumInsts(), 3 * c.names.size());
+            for (const auto* placed : view("TOP").insts()) {
                 EXPECT_EQ(placed->getMaster()->bBox().width(), placed->origin().x / 10 + 10)
                     << c.names.back();
+                EXPECT_EQ(placed->orient(), placed->origin().y == 100 ? MX : R0);
+            }
         }
     }
     db::closeLibs();
@@ -692,11 +700,18 @@ TEST_F(GdsIn, MappedStructuresLiveInTheirOwnLibrary)
                 Succeeds());
     EXPECT_THAT(namesOf(lib().cells()), ElementsAre("N"));
 
+    // Each placement of a structure whose library is missing says so.
     db::closeLibs();
-    const Outcome outcome = read(file, {"--cell-map", "closed/leaf/layout=LEAF"});
+    const Outcome outcome =
+        read({structure("TOP", {sref("LEAF", 100, 0), sref("LEAF", 200, 0)}), structure("LEAF", {})},
+             {"--cell-map", "closed/leaf/layout=LEAF"});
     EXPECT_THAT(outcome.err, HasSubstr("Failed to find mapping library closed for gds cell LEAF"));
-    EXPECT_THAT(outcome.err, HasSubstr("Failed to find mapping library name closed for sref LEAF"));
-    EXPECT_EQ(view("TOP").insts().front()->getMaster(), &view("LEAF"));
+    const std::string placementFails = "Failed to find mapping library name closed for sref LEAF";
+    const size_t first = outcome.err.find(placementFails);
+    ASSERT_NE(first, std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find(placementFails, first + 1), std::string::npos) << outcome.err;
+    for (const cdb::inst* placed : view("TOP").insts())
+        EXPECT_EQ(placed->getMaster(), &view("LEAF"));
 }
 
 TEST_F(GdsIn, CyclesAreReportedAndDeepHierarchiesRead)
