@@ -106,6 +106,7 @@ void Writer::writeInPieces(const cdb::layerRange<T>& objects, const Encode& enco
         return piece;
     };
 
+    const size_t atOnce = piecesAtOnce();
     std::vector<EncodedRecords> spares;
     std::deque<std::future<Piece<T>>> pending;
     const auto writeFirst = [&] {
@@ -136,7 +137,7 @@ void Writer::writeInPieces(const cdb::layerRange<T>& objects, const Encode& enco
             piece.elements = std::move(spares.back());
             spares.pop_back();
         }
-        if (pending.size() == piecesAtOnce())
+        if (pending.size() == atOnce)
             writeFirst();
         if (piece.mayBeQuiet) {
             pending.push_back(std::async(std::launch::async, encodePiece, std::move(piece)));
