@@ -38,6 +38,12 @@ struct ReadOptions {
 /// The values show in a message.
 enum class ElementKind { Boundary = 1, Path = 2, Box = 3, Sref = 4, Aref = 5, Text = 6 };
 
+/// An SREF, and the cell that its SNAME stands for.
+struct Placed {
+    std::string structure;
+    cdb::inst* sref;
+};
+
 /// What the records of one element have said so far.
 struct Element {
     /// Forgets the element before, but for its layer and types, which stand in for missing records.
@@ -74,7 +80,7 @@ struct Element {
     /// The SNAME as it stands in the file, where it was not met before in the structure.
     std::string structureInFile;
     /// The last SREF of the structure that it names, where it was met before in the structure.
-    struct Placed* placedBefore = nullptr;
+    Placed* placedBefore = nullptr;
     db_TextAlign align = db_TextAlign::LeftTop;
     /// Whether a field of PRESENTATION was 3, which was taken as 0.
     bool hasUnknownJustification = false;
@@ -85,12 +91,6 @@ struct Element {
     uint16_t rows = 0;
     /// The last value of each attribute that names something.
     std::vector<std::pair<uint16_t, std::string>> properties;
-};
-
-/// An SREF, and the cell that its SNAME stands for.
-struct Placed {
-    std::string structure;
-    cdb::inst* sref;
 };
 
 /// One read of one stream.

@@ -140,7 +140,7 @@ void io_OasisIn::oaPlaceCell(const char* name, int32_t x, int32_t y, bool flip, 
     // The copies of a repetition come with one name, flip and angle, and those after the first are made like
     // it; but not where each copy has a message: of a magnification, an angle between quarter turns, or the
     // missing library of a mapped cell.
-    const bool isQuiet = magnification == 1 && std::fmod(angle, 90) == 0 && !m_cellMap.find(cell);
+    const bool isQuiet = magnification == 1 && std::fmod(angle, 90) == 0 && !state.cells.isMapped(cell);
     last = isQuiet ? State::Placement{name, flip, angle, instance} : State::Placement{};
 }
 
